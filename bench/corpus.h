@@ -1,0 +1,18 @@
+// Texts to measure the filter on: generated web pages and, when installed, real documentation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tersanova::bench {
+
+// Generated pages totalling about `bytes` bytes: indented markup with CR LF line breaks,
+// comments, inline scripts and styles, runs of spaces. The same seed gives the same text.
+std::string GeneratedPages(std::size_t bytes, std::uint32_t seed = 42);
+
+// All HTML files of Debian's python3.11-doc package, concatenated in sorted path order;
+// empty when the package is not installed.
+std::string PythonDocs();
+
+}  // namespace tersanova::bench

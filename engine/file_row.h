@@ -1,0 +1,28 @@
+// The six cells of a file row and the counts behind them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/caption.h"
+#include "system/charset.h"
+
+namespace tersanova {
+
+struct FileRow {
+    std::string caption;       // "File": the file-name part of the path
+    std::string path;          // "Path": the path exactly as given
+    std::string size_in;       // "Size in"
+    std::string size_out;      // "Size out"
+    std::string release_size;  // "Release size"
+    std::string ratio;         // "Ratio"
+    std::int32_t in_count = 1;
+    std::int32_t out_count = 1;
+};
+
+// The row of a file whose text counted in_count before and out_count after compression.
+FileRow MakeFileRow(std::string_view path, std::int32_t in_count, std::int32_t out_count,
+                    std::string_view decimal_separator, PathRule rule, const Charset& charset);
+
+}  // namespace tersanova

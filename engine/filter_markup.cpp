@@ -1,0 +1,15 @@
+#include "engine/filter_markup.h"
+
+namespace tersanova {
+
+std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst) {
+    return FilterMarkupReference(src, n, dst);
+}
+
+Text FilterMarkup(std::string_view text) {
+    Text out(text.size(), '\0');
+    out.resize(FilterMarkupInto(text.data(), text.size(), out.data()));
+    return out;
+}
+
+}  // namespace tersanova

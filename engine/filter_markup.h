@@ -1,0 +1,23 @@
+// The markup compression filter: removes markup comments ("<!--" to "-->"), every "-->" outside a
+// comment, all but the last space of each run of spaces, and every LF, CR and TAB. One forward pass;
+// every other byte is kept in its order.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "engine/text.h"
+
+namespace tersanova {
+
+// The compressed form of a text.
+Text FilterMarkup(std::string_view text);
+
+// Filters n bytes from src into dst and returns the length written. dst must have room for n bytes;
+// it may be src itself (the output never overtakes the input), but must not overlap it otherwise.
+std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst);
+
+// The plain byte-at-a-time definition of the rules; the reference every faster path must equal.
+std::size_t FilterMarkupReference(const char* src, std::size_t n, char* dst);
+
+}  // namespace tersanova

@@ -1,0 +1,18 @@
+// The size count of a text: the UTF-16 code units that the text, up to its first NUL byte, becomes
+// in the given charset, plus one for the terminator. Never below 1, never above INT32_MAX.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "system/charset.h"
+
+namespace tersanova {
+
+std::int32_t SizeCount(std::string_view text, const Charset& charset);
+
+// UTF-16 code units of UTF-8 bytes (no NUL among them): a supplementary character counts 2, each
+// byte that is not part of a well-formed sequence counts 1.
+std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length);
+
+}  // namespace tersanova

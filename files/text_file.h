@@ -1,0 +1,19 @@
+// Loading a file into a text holder and storing the holder's text back over the file.
+#pragma once
+
+#include <string>
+
+#include "files/text_holder.h"
+#include "system/charset.h"
+
+namespace tersanova {
+
+// Replaces the holder's content with the file's bytes, line breaks normalised to CR LF.
+// Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is never changed.
+void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
+
+// Rewrites the file in place with exactly the holder's bytes.
+// Throws EFCreateError, EWriteError or EOutOfMemory.
+void SaveTextFile(const std::string& path, const TextHolder& holder);
+
+}  // namespace tersanova
