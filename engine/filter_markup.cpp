@@ -1,9 +1,11 @@
 #include "engine/filter_markup.h"
 
+#include "engine/kernels.h"
+
 namespace tersanova {
 
 std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst) {
-    return FilterMarkupReference(src, n, dst);
+    return ActiveKernel().filter_markup(src, n, dst);
 }
 
 Text FilterMarkup(std::string_view text) {

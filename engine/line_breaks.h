@@ -21,4 +21,10 @@ std::size_t NormaliseLineBreaksInto(const char* src, std::size_t n, char* dst,
 
 Text NormaliseLineBreaks(std::string_view text, const Charset& charset);
 
+// The plain byte-at-a-time definitions for texts whose every byte stands alone (single-byte
+// charsets and UTF-8, where no byte of a longer character is a CR or an LF); the faster paths
+// must equal them.
+std::size_t NormalisedLengthReference(const char* src, std::size_t n);
+std::size_t NormaliseLineBreaksReference(const char* src, std::size_t n, char* dst);
+
 }  // namespace tersanova

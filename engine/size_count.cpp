@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/kernels.h"
+
 namespace tersanova {
 
-std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length) {
+std::int64_t Utf16UnitsOfUtf8Reference(const char* text, std::size_t length) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     std::int64_t units = 0;
     std::size_t i = 0;
@@ -43,6 +45,10 @@ std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length) {
         i += need + 1;
     }
     return units;
+}
+
+std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length) {
+    return ActiveKernel().utf16_units_of_utf8(text, length);
 }
 
 std::int32_t SizeCount(std::string_view text, const Charset& charset) {

@@ -15,4 +15,7 @@ std::int32_t SizeCount(std::string_view text, const Charset& charset);
 // byte that is not part of a well-formed sequence counts 1.
 std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length);
 
+// The plain byte-at-a-time definition of Utf16UnitsOfUtf8; the faster paths must equal it.
+std::int64_t Utf16UnitsOfUtf8Reference(const char* text, std::size_t length);
+
 }  // namespace tersanova

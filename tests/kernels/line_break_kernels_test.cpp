@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/line_breaks.h"
+#include "kernels/kernel_support.h"
+#include "support/notation.h"
+
+namespace tersanova {
+namespace {
+
+using testing::Bytes;
+using testing::GuardedArena;
+using testing::KernelNamed;
+
+class LineBreakKernel : public ::testing::TestWithParam<std::string> {
+  protected:
+    // The kernel's length and text, computed with input and output each ending at an
+    // inaccessible page, must equal the reference's.
+    void ExpectSameAsReference(const std::string& in) {
+        const Kernel& kernel = KernelNamed(GetParam());
+        const std::size_t length = NormalisedLengthReference(in.data(), in.size());
+        std::string expected(length, '\0');
+        NormaliseLineBreaksReference(in.data(), in.size(), expected.data());
+        const char* src = source_.Put(in);
+        char* dst = target_.At(length);
+        ASSERT_EQ(kernel.normalised_length(src, in.size()), length)
+            << kernel.name << " on " << ::testing::PrintToString(in);
+        ASSERT_EQ(kernel.normalise_line_breaks(src, in.size(), dst), length)
+            << kernel.name << " on " << ::testing::PrintToString(in);
+        ASSERT_EQ(std::string(dst, length), expected)
+            << kernel.name << " on " << ::testing::PrintToString(in);
+    }
+
+    GuardedArena source_, target_;
+};
+
+TEST_P(LineBreakKernel, EqualsTheReferenceOnRandomTexts) {
+    std::mt19937 rng(424242);
+    const std::vector<std::string_view> pieces = {
+        "\r\n", "\r", "\n", "a", "line of text ", std::string_view("\0", 1), "\x80", "\t"};
+    const std::vector<double> dense = {3, 3, 3, 3, 1, 1, 1, 1};
+    const std::vector<double> sparse = {1, 0.2, 1, 20, 20, 0, 1, 1};
+    std::uniform_int_distribution<std::size_t> length(0, 600);
+    for (int round = 0; round < 3000; ++round) {
+        ExpectSameAsReference(testing::RandomPieces(rng, length(rng), pieces, dense));
+        ExpectSameAsReference(testing::RandomPieces(rng, length(rng), pieces, sparse));
+        if (HasFatalFailure()) return;
+    }
+    ExpectSameAsReference(testing::RandomPieces(rng, 100000, pieces, sparse));
+}
+
+TEST_P(LineBreakKernel, EqualsTheReferenceWithBreaksAtEveryBlockOffset) {
+    for (const char* readable : {"␍␊", "␍", "␊", "␊␍", "␍␍␊", "␊␊"}) {
+        const std::string pattern = Bytes(readable);
+        for (std::size_t offset = 0; offset < 200; ++offset) {
+            const std::string text = std::string(offset, 'x') + pattern;
+            ExpectSameAsReference(text);                                   // at the very end
+            ExpectSameAsReference(text + std::string(150, 'y'));           // followed by text
+            ExpectSameAsReference(text + std::string(offset % 70, '\n'));  // by more breaks
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_P(LineBreakKernel, EqualsTheReferenceOnTextsOfBreaksOnly) {
+    for (std::size_t n = 0; n < 300; n += 7) {
+        ExpectSameAsReference(std::string(n, '\n'));
+        ExpectSameAsReference(std::string(n, '\r'));
+        std::string pairs;
+        while (pairs.size() < n) pairs += "\r\n";
+        ExpectSameAsReference(pairs);
+        ExpectSameAsReference("\n" + pairs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, LineBreakKernel, ::testing::ValuesIn(testing::KernelNames()));
+
+}  // namespace
+}  // namespace tersanova

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/size_count.h"
+#include "kernels/kernel_support.h"
+
+namespace tersanova {
+namespace {
+
+using testing::GuardedArena;
+using testing::KernelNamed;
+
+class Utf8CountKernel : public ::testing::TestWithParam<std::string> {
+  protected:
+    void ExpectSameAsReference(const std::string& text) {
+        const Kernel& kernel = KernelNamed(GetParam());
+        ASSERT_EQ(kernel.utf16_units_of_utf8(arena_.Put(text), text.size()),
+                  Utf16UnitsOfUtf8Reference(text.data(), text.size()))
+            << kernel.name << " on " << ::testing::PrintToString(text);
+    }
+
+    GuardedArena arena_;
+};
+
+// Well-formed characters of every length, and the ways a sequence goes wrong.
+const std::vector<std::string_view> kPieces = {"a",
+                                               "plain ascii text ",
+                                               "\xC5\xBC",
+                                               "\xE2\x82\xAC",
+                                               "\xF0\x9F\x98\x80",  // 1 to 4 bytes
+                                               "\xE2\x82",
+                                               "\xF0\x9F",
+                                               "\x80",
+                                               "\xBF",
+                                               "\xC0\xAF",
+                                               "\xED\xA0\x80",  // invalid
+                                               "\xF4\x90\x80\x80",
+                                               "\xFF",
+                                               "\xC2"};
+
+TEST_P(Utf8CountKernel, EqualsTheReferenceOnRandomTexts) {
+    std::mt19937 rng(7);
+    const std::vector<double> dense = {2, 1, 3, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const std::vector<double> mostly_ascii = {30, 30, 2, 2, 1, 0.2, 0.2, 0.2, 0, 0, 0, 0, 0.2, 0};
+    std::uniform_int_distribution<std::size_t> length(0, 400);
+    for (int round = 0; round < 3000; ++round) {
+        ExpectSameAsReference(testing::RandomPieces(rng, length(rng), kPieces, dense));
+        ExpectSameAsReference(testing::RandomPieces(rng, length(rng), kPieces, mostly_ascii));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(Utf8CountKernel, EqualsTheReferenceWithCharactersAtEveryBlockOffset) {
+    for (std::string_view piece : kPieces) {
+        for (std::size_t offset = 0; offset < 140; ++offset) {
+            const std::string text = std::string(offset, 'x') + std::string(piece);
+            ExpectSameAsReference(text);
+            ExpectSameAsReference(text + std::string(100, 'y'));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, Utf8CountKernel, ::testing::ValuesIn(testing::KernelNames()));
+
+}  // namespace
+}  // namespace tersanova
