@@ -1,55 +1,143 @@
-// Throughput of the markup filter against memcpy and the byte-at-a-time reference, in decimal
-// bytes per second (the "bytes" counter), on generated pages and on real documentation.
+// Throughput of the per-file kernels, each kernel the processor runs beside the plain
+// byte-at-a-time loop ("plain", the reference) and memcpy, in decimal bytes per second (the
+// "bytes" counter), on generated pages and on real documentation. Every benchmark is repeated;
+// the _max and _min rows of the bytes counter give the best and the worst run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "corpus.h"
-#include "engine/filter_markup.h"
+#include "engine/kernels.h"
 
 namespace {
 
-using tersanova::FilterMarkupInto;
-using tersanova::FilterMarkupReference;
+struct Corpus {
+    const char* name;
+    std::string text;
+};
 
-const std::string& Corpus(int which) {
-    static const std::string generated = tersanova::bench::GeneratedPages(32'000'000);
-    static const std::string docs = tersanova::bench::PythonDocs();
-    return which == 0 ? generated : docs;
+const std::vector<Corpus>& Corpora() {
+    static const std::vector<Corpus> corpora = [] {
+        std::vector<Corpus> list;
+        list.push_back({"generated", tersanova::bench::GeneratedPages(32'000'000)});
+        std::string docs = tersanova::bench::PythonDocs();
+        if (!docs.empty()) list.push_back({"python3.11-doc", std::move(docs)});
+        return list;
+    }();
+    return corpora;
 }
 
-template <typename Copy>
-void Run(benchmark::State& state, Copy copy) {
-    const std::string& in = Corpus(static_cast<int>(state.range(0)));
-    if (in.empty()) {
-        state.SkipWithError("corpus not installed (python3.11-doc)");
-        return;
-    }
-    std::string out(in.size(), '\0');
+// The generated pages with LF line breaks, as files written on Unix hold them.
+const std::string& GeneratedWithLf() {
+    static const std::string text = [] {
+        std::string t = Corpora().front().text;
+        t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+        return t;
+    }();
+    return text;
+}
+
+void CountBytes(benchmark::State& state, std::size_t bytes) {
+    state.counters["bytes"] = benchmark::Counter(
+        static_cast<double>(bytes) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
+}
+
+// Runs `work(src, n, dst)` over the text into a buffer of `room(text)` bytes.
+template <typename Work, typename Room>
+void Measure(benchmark::State& state, const std::string& in, Work work, Room room) {
+    std::string out(room(in), '\0');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(copy(in.data(), in.size(), out.data()));
+        benchmark::DoNotOptimize(work(in.data(), in.size(), out.data()));
         benchmark::ClobberMemory();
     }
-    state.counters["bytes"] = benchmark::Counter(
-        static_cast<double>(in.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
-    state.SetLabel(state.range(0) == 0 ? "generated" : "python3.11-doc");
+    CountBytes(state, in.size());
 }
 
-void BM_Memcpy(benchmark::State& state) {
-    Run(state, [](const char* s, std::size_t n, char* d) {
+std::size_t SameSize(const std::string& in) { return in.size(); }
+
+void Register(const std::string& name, const std::function<void(benchmark::State&)>& run) {
+    benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) { run(state); })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("max", [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        })
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+}
+
+void RegisterAll() {
+    const auto memcpy_work = [](const char* s, std::size_t n, char* d) {
         std::memcpy(d, s, n);
         return n;
-    });
+    };
+    for (const Corpus& corpus : Corpora()) {
+        const std::string& text = corpus.text;
+        const std::string suffix = std::string("/") + corpus.name;
+        Register("filter/memcpy" + suffix,
+                 [&text, memcpy_work](benchmark::State& s) {
+                     Measure(s, text, memcpy_work, SameSize);
+                 });
+        for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
+            Register(std::string("filter/") + kernel->name + suffix,
+                     [&text, kernel](benchmark::State& s) {
+                         Measure(s, text, kernel->filter_markup, SameSize);
+                     });
+        }
+    }
+    // Line-break normalisation: the generated pages with LF breaks (one lone break a line) and
+    // the documentation as installed.
+    std::vector<std::pair<std::string, const std::string*>> breaks = {
+        {"generated-lf", &GeneratedWithLf()}};
+    if (Corpora().size() > 1) breaks.emplace_back(Corpora()[1].name, &Corpora()[1].text);
+    for (const auto& [label, text] : breaks) {
+        Register("normalise/memcpy/" + label, [text = text, memcpy_work](benchmark::State& s) {
+            Measure(s, *text, memcpy_work, SameSize);
+        });
+        for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
+            Register(std::string("normalise/") + kernel->name + "/" + label,
+                     [text = text, kernel](benchmark::State& s) {
+                         Measure(
+                             s, *text,
+                             [kernel](const char* src, std::size_t n, char* dst) {
+                                 return kernel->normalise_line_breaks(src, n, dst);
+                             },
+                             [kernel](const std::string& in) {
+                                 return kernel->normalised_length(in.data(), in.size());
+                             });
+                     });
+        }
+    }
+    // The UTF-16 count of UTF-8 text (the size count of a page in a UTF-8 locale).
+    for (const Corpus& corpus : Corpora()) {
+        const std::string& text = corpus.text;
+        for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
+            Register(std::string("utf16-count/") + kernel->name + "/" + corpus.name,
+                     [&text, kernel](benchmark::State& s) {
+                         for (auto _ : s) {
+                             benchmark::DoNotOptimize(
+                                 kernel->utf16_units_of_utf8(text.data(), text.size()));
+                         }
+                         CountBytes(s, text.size());
+                     });
+        }
+    }
 }
-void BM_Reference(benchmark::State& state) { Run(state, FilterMarkupReference); }
-void BM_FilterMarkup(benchmark::State& state) { Run(state, FilterMarkupInto); }
-
-BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Reference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_FilterMarkup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -47,11 +47,6 @@ TERSANOVA_TARGET inline std::uint64_t High(const Block& b) { return Gather(b.hal
 namespace {
 
 TERSANOVA_TARGET inline void Compact(const Block& b, std::uint64_t keep, char* dst) {
-    if (~keep == 0) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), b.half[0]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), b.half[1]);
-        return;
-    }
     for (int k = 0; k < 2; ++k) {
         const std::uint64_t half_keep = keep >> (32 * k);
         dst = Pack16(_mm256_castsi256_si128(b.half[k]), static_cast<unsigned>(half_keep), dst);

@@ -32,7 +32,7 @@ TERSANOVA_TARGET inline std::uint64_t Breaks(const Block& b) {
 TERSANOVA_TARGET inline std::uint64_t High(const Block& b) { return _mm512_movepi8_mask(b.bytes); }
 
 TERSANOVA_TARGET inline void Compact(const Block& b, std::uint64_t keep, char* dst) {
-    const __m512i packed = ~keep == 0 ? b.bytes : _mm512_maskz_compress_epi8(keep, b.bytes);
+    const __m512i packed = _mm512_maskz_compress_epi8(keep, b.bytes);
     _mm512_storeu_si512(dst, packed);
 }
 

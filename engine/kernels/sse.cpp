@@ -58,12 +58,6 @@ TERSANOVA_TARGET inline std::uint64_t High(const Block& b) {
 namespace {
 
 TERSANOVA_TARGET inline void Compact(const Block& b, std::uint64_t keep, char* dst) {
-    if (~keep == 0) {
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), b.part[k]);
-        }
-        return;
-    }
     for (int k = 0; k < 4; ++k) {
         dst = Pack16(b.part[k], static_cast<unsigned>(keep >> (16 * k)), dst);
     }

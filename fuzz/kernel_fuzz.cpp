@@ -1,0 +1,60 @@
+// Feeds the fuzzer's bytes to every kernel the processor runs and compares each result with the
+// plain definitions: the markup filter (into a buffer of exactly the input's size, and in place),
+// line-break normalisation and the UTF-16 count of UTF-8. Buffers are exactly as long as needed,
+// so the address sanitizer reports any read or write beyond them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/filter_markup.h"
+#include "engine/kernels.h"
+#include "engine/line_breaks.h"
+#include "engine/size_count.h"
+
+namespace {
+
+void Check(bool same) {
+    if (!same) std::abort();
+}
+
+std::unique_ptr<char[]> Copy(const char* text, std::size_t n) {
+    std::unique_ptr<char[]> copy(new char[n == 0 ? 1 : n]);
+    if (n != 0) std::memcpy(copy.get(), text, n);
+    return copy;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
+    using namespace tersanova;
+    const std::unique_ptr<char[]> input = Copy(reinterpret_cast<const char*>(data), n);
+    const char* in = input.get();
+
+    std::unique_ptr<char[]> expected(new char[n == 0 ? 1 : n]);
+    const std::size_t expected_length = FilterMarkupReference(in, n, expected.get());
+    const std::size_t normal_length = NormalisedLengthReference(in, n);
+    std::unique_ptr<char[]> normal(new char[normal_length == 0 ? 1 : normal_length]);
+    NormaliseLineBreaksReference(in, n, normal.get());
+    const std::int64_t units = Utf16UnitsOfUtf8Reference(in, n);
+
+    for (const Kernel* kernel : SupportedKernels()) {
+        std::unique_ptr<char[]> out(new char[n == 0 ? 1 : n]);
+        const std::size_t length = kernel->filter_markup(in, n, out.get());
+        Check(length == expected_length &&
+              std::memcmp(out.get(), expected.get(), length) == 0);
+
+        std::unique_ptr<char[]> in_place = Copy(in, n);
+        Check(kernel->filter_markup(in_place.get(), n, in_place.get()) == expected_length &&
+              std::memcmp(in_place.get(), expected.get(), expected_length) == 0);
+
+        Check(kernel->normalised_length(in, n) == normal_length);
+        std::unique_ptr<char[]> normalised(new char[normal_length == 0 ? 1 : normal_length]);
+        Check(kernel->normalise_line_breaks(in, n, normalised.get()) == normal_length &&
+              std::memcmp(normalised.get(), normal.get(), normal_length) == 0);
+
+        Check(kernel->utf16_units_of_utf8(in, n) == units);
+    }
+    return 0;
+}
