@@ -42,9 +42,9 @@ const std::string& GeneratedWithLf() {
 }
 
 void CountBytes(benchmark::State& state, std::size_t bytes) {
-    state.counters["bytes"] = benchmark::Counter(
-        static_cast<double>(bytes) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
 }
 
 // Runs `work(src, n, dst)` over the text into a buffer of `room(text)` bytes.
@@ -65,9 +65,9 @@ void Register(const std::string& name, const std::function<void(benchmark::State
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("max", [](const std::vector<double>& v) {
-            return *std::max_element(v.begin(), v.end());
-        })
+        ->ComputeStatistics(
+            "max",
+            [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
         ->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());
         });
@@ -81,10 +81,9 @@ void RegisterAll() {
     for (const Corpus& corpus : Corpora()) {
         const std::string& text = corpus.text;
         const std::string suffix = std::string("/") + corpus.name;
-        Register("filter/memcpy" + suffix,
-                 [&text, memcpy_work](benchmark::State& s) {
-                     Measure(s, text, memcpy_work, SameSize);
-                 });
+        Register("filter/memcpy" + suffix, [&text, memcpy_work](benchmark::State& s) {
+            Measure(s, text, memcpy_work, SameSize);
+        });
         for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
             Register(std::string("filter/") + kernel->name + suffix,
                      [&text, kernel](benchmark::State& s) {

@@ -1,6 +1,7 @@
 #include "engine/filter_markup.h"
 
 #include "engine/kernels.h"
+#include "engine/large_text.h"
 
 namespace tersanova {
 
@@ -9,9 +10,13 @@ std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst) {
 }
 
 Text FilterMarkup(std::string_view text) {
-    Text out(text.size(), '\0');
+    Text out = LargeText(text.size());
     out.resize(FilterMarkupInto(text.data(), text.size(), out.data()));
     return out;
+}
+
+void FilterMarkupInPlace(Text& text) {
+    text.resize(FilterMarkupInto(text.data(), text.size(), text.data()));
 }
 
 }  // namespace tersanova

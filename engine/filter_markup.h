@@ -1,6 +1,6 @@
 // The markup compression filter: removes markup comments ("<!--" to "-->"), every "-->" outside a
-// comment, all but the last space of each run of spaces, and every LF, CR and TAB. One forward pass;
-// every other byte is kept in its order.
+// comment, all but the last space of each run of spaces, and every LF, CR and TAB. One forward
+// pass; every other byte is kept in its order.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,9 @@ namespace tersanova {
 
 // The compressed form of a text.
 Text FilterMarkup(std::string_view text);
+
+// Replaces the text with its compressed form, in its own memory.
+void FilterMarkupInPlace(Text& text);
 
 // Filters n bytes from src into dst and returns the length written. dst must have room for n bytes;
 // it may be src itself (the output never overtakes the input), but must not overlap it otherwise.

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/large_text.h"
 #include "engine/line_breaks.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
@@ -50,7 +51,7 @@ Text ReadToEnd(const std::string& path, int fd) {
     }
     constexpr std::size_t kGrowth = 64 * 1024;
     // One byte more than expected, so the end of the file shows without growing the buffer.
-    Text bytes(expected + 1, '\0');
+    Text bytes = LargeText(expected + 1);
     std::size_t length = 0;
     for (;;) {
         if (length == bytes.size()) {
@@ -97,7 +98,7 @@ void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& ch
             holder.Put(std::move(bytes));
             return;
         }
-        Text text(length, '\0');
+        Text text = LargeText(length);
         NormaliseLineBreaksInto(bytes.data(), bytes.size(), text.data(), charset);
         Text().swap(bytes);
         holder.Put(std::move(text));

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "engine/large_text.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
@@ -83,6 +84,7 @@ void Rewrite(const std::string& path, const Text& text) {
     auto old_length = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     std::size_t kept_length = std::min(old_length, text.size());
     std::unique_ptr<char[]> kept(new char[kept_length]);
+    if (kept_length >= kLargeTextBytes) AdviseHugePages(kept.get(), kept_length);
     const ssize_t got = ReadAt(fd, kept.get(), kept_length, 0);
     if (got < 0) {
         throw EFCreateError(path);

@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     for (const Kernel* kernel : SupportedKernels()) {
         std::unique_ptr<char[]> out(new char[n == 0 ? 1 : n]);
         const std::size_t length = kernel->filter_markup(in, n, out.get());
-        Check(length == expected_length &&
-              std::memcmp(out.get(), expected.get(), length) == 0);
+        Check(length == expected_length && std::memcmp(out.get(), expected.get(), length) == 0);
 
         std::unique_ptr<char[]> in_place = Copy(in, n);
         Check(kernel->filter_markup(in_place.get(), n, in_place.get()) == expected_length &&
