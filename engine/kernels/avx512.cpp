@@ -42,8 +42,39 @@ TERSANOVA_TARGET inline void CopyOver(char* dst, const char* src, std::size_t le
     }
 }
 
+// Line breaks by byte expand: each half block spreads its 32 bytes over 32 + k places, leaving a
+// place before each of its k lone breaks, which then become CR and LF.
+TERSANOVA_TARGET inline std::size_t ExpandBreaks(const char* block, std::uint64_t lone, char* dst,
+                                                 std::size_t out) {
+    if (lone == 0) {
+        _mm512_storeu_si512(dst + out, _mm512_loadu_si512(block));
+        return out + 64;
+    }
+    constexpr std::uint64_t kOdd = 0xAAAAAAAAAAAAAAAAULL, kEven = 0x5555555555555555ULL;
+    for (int half = 0; half < 2; ++half) {
+        const auto breaks = static_cast<std::uint32_t>(lone >> (32 * half));
+        // Two places a byte, the first used only before a lone break; squeezing out the unused
+        // ones leaves the byte places set and the inserted places clear.
+        const std::uint64_t used = kOdd | _pdep_u64(breaks, kEven);
+        const std::uint64_t bytes = _pext_u64(kOdd, used);
+        const unsigned length = 32 + static_cast<unsigned>(__builtin_popcount(breaks));
+        const std::uint64_t inside =
+            length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+        const std::uint64_t inserted = ~bytes & inside;
+        // Only the first 32 bytes are taken; the load may reach 32 bytes into the next block.
+        const __m512i source = _mm512_loadu_si512(block + 32 * half);
+        __m512i spread = _mm512_maskz_expand_epi8(bytes, source);
+        spread = _mm512_mask_mov_epi8(spread, inserted, _mm512_set1_epi8('\r'));
+        spread = _mm512_mask_mov_epi8(spread, inserted << 1, _mm512_set1_epi8('\n'));
+        _mm512_storeu_si512(dst + out, spread);
+        out += length;
+    }
+    return out;
+}
+
 }  // namespace
 
+#define TERSANOVA_EXPAND_BREAKS
 #include "engine/kernels/block_kernels.inc"
 
 namespace tersanova::kernels {
