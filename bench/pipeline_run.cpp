@@ -41,10 +41,11 @@ int main(int argc, char** argv) {
         try {
             holder.Clear();
             LoadTextFile(argv[k], holder, charset);
-            in_total += SizeCount(holder.Read(), charset);
-            Text compressed = FilterMarkup(holder.Read());
-            out_total += SizeCount(compressed, charset);
-            holder.Put(std::move(compressed));
+            Text text = holder.Take();
+            in_total += SizeCount(text, charset);
+            FilterMarkupInPlace(text);
+            out_total += SizeCount(text, charset);
+            holder.Put(std::move(text));
             if (to_stdout) {
                 if (!WriteAll(STDOUT_FILENO, holder.Read())) return 1;
             } else {

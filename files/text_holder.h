@@ -9,7 +9,7 @@
 namespace tersanova {
 
 class TextHolder {
-public:
+  public:
     // The longest text the holder takes: one whose size count still fits a 32-bit signed integer.
     static constexpr std::size_t kCapacity = 0x7FFFFFFE;
 
@@ -23,8 +23,11 @@ public:
     const Text& Read() const { return text_; }
     // The direct put: replaces the content exactly, with no line-break change.
     void Put(Text text) { text_ = std::move(text); }
+    // Hands the content over and leaves the holder empty, so that it can be worked on in its own
+    // memory (the filter never lengthens a text) and put back.
+    Text Take() { return std::exchange(text_, Text()); }
 
-private:
+  private:
     Text text_;
 };
 
