@@ -9,7 +9,7 @@
 namespace tersanova {
 
 class TextHolder {
-  public:
+public:
     // The longest text the holder takes: one whose size count still fits a 32-bit signed integer.
     static constexpr std::size_t kCapacity = 0x7FFFFFFE;
 
@@ -27,7 +27,7 @@ class TextHolder {
     // memory (the filter never lengthens a text) and put back.
     Text Take() { return std::exchange(text_, Text()); }
 
-  private:
+private:
     Text text_;
 };
 
