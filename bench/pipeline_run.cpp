@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/filter_markup.h"
+#include "engine/large_text.h"
 #include "engine/size_count.h"
 #include "files/text_file.h"
 #include "files/text_holder.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     int first = 1;
     const bool to_stdout = argc > 1 && std::strcmp(argv[1], "-c") == 0;
     if (to_stdout) ++first;
+    ReuseFreedMemory();
     const Charset charset = Charset::FromEnvironment();
     TextHolder holder;
     long long in_total = 0, out_total = 0;

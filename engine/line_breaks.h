@@ -14,8 +14,15 @@ namespace tersanova {
 // The length of the normalised text.
 std::size_t NormalisedLength(const char* src, std::size_t n, const Charset& charset);
 
-// Writes the normalised text to dst, which has room for NormalisedLength(src, n) bytes and does not
-// overlap src. Returns the length written.
+// How far the end of the normalised text must stay before the end of the input when both share a
+// buffer (see NormaliseLineBreaksInto).
+inline constexpr std::size_t kNormaliseInPlaceGap = 128;
+
+// Writes the normalised text to dst, which has room for NormalisedLength(src, n) bytes. Returns
+// the length written. dst does not overlap src, or lies before it in the same buffer with the
+// output ending at least kNormaliseInPlaceGap bytes before the input's end (src + n): the output
+// then never catches up with input not yet read, so a file read into the end of a buffer can be
+// normalised to its start.
 std::size_t NormaliseLineBreaksInto(const char* src, std::size_t n, char* dst,
                                     const Charset& charset);
 

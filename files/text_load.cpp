@@ -36,10 +36,15 @@ FileDescriptor OpenForReading(const std::string& path) {
     return file;
 }
 
+// Room left before the file's bytes, so that line breaks can be normalised in the same buffer:
+// enough for one lone line break in 32 bytes.
+std::size_t FrontRoom(std::size_t expected) { return expected / 32 + kNormaliseInPlaceGap; }
+
 // Reads the whole file, from its first byte until the end, however its length changed since it
 // was opened: the size only tells where the buffer starts. A file longer than the holder can take
-// is refused as soon as that shows.
-Text ReadToEnd(const std::string& path, int fd) {
+// is refused as soon as that shows. The bytes are read to the buffer from `front` on, where
+// front is FrontRoom of the size the file had when opened.
+Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw EFOpenError(path);
@@ -50,28 +55,29 @@ Text ReadToEnd(const std::string& path, int fd) {
         throw EInvalidOperation::MemoCapacity();
     }
     constexpr std::size_t kGrowth = 64 * 1024;
+    front = FrontRoom(expected);
     // One byte more than expected, so the end of the file shows without growing the buffer.
-    Text bytes = LargeText(expected + 1);
+    Text bytes = LargeText(front + expected + 1);
     std::size_t length = 0;
     for (;;) {
-        if (length == bytes.size()) {
+        if (front + length == bytes.size()) {
             if (!TextHolder::Fits(length)) {
                 throw EInvalidOperation::MemoCapacity();
             }
-            bytes.resize(
-                std::min(std::max(length * 2, length + kGrowth), TextHolder::kCapacity + 1));
+            bytes.resize(front + std::min(std::max(length * 2, length + kGrowth),
+                                          TextHolder::kCapacity + 1));
         }
-        const ssize_t got =
-            ReadAt(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
+        const ssize_t got = ReadAt(fd, bytes.data() + front + length, bytes.size() - front - length,
+                                   static_cast<off_t>(length));
         if (got < 0) {
             throw EFOpenError(path);
         }
         length += static_cast<std::size_t>(got);
-        if (length < bytes.size()) {
+        if (front + length < bytes.size()) {
             break;  // end of file
         }
     }
-    bytes.resize(length);
+    bytes.resize(front + length);
     return bytes;
 }
 
@@ -80,28 +86,35 @@ Text ReadToEnd(const std::string& path, int fd) {
 void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
         Text bytes;
+        std::size_t front = 0;  // the file's bytes are those of `bytes` from front on
         {
             const FileDescriptor file = OpenForReading(path);
-            bytes = ReadToEnd(path, file.Get());
+            bytes = ReadToEnd(path, file.Get(), front);
         }
+        const char* const file_bytes = bytes.data() + front;
+        const std::size_t file_length = bytes.size() - front;
         // The holder takes no NUL byte, and cutting the text there would lose the rest of the file
         // when it is stored again.
-        if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+        if (std::memchr(file_bytes, '\0', file_length) != nullptr) {
             throw EInvalidOperation::NulBytes(path);
         }
-        const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
+        const std::size_t length = NormalisedLength(file_bytes, file_length, charset);
         if (!TextHolder::Fits(length)) {
             throw EInvalidOperation::MemoCapacity();
         }
-        if (length == bytes.size()) {
+        if (length == file_length) {
             // Every line break is already CR LF: the text is the file's bytes as they stand.
-            holder.Put(std::move(bytes));
-            return;
+            bytes.erase(0, front);
+        } else if (length + kNormaliseInPlaceGap <= bytes.size()) {
+            // Normalised to the start of the same buffer, ahead of the bytes still to be read.
+            NormaliseLineBreaksInto(file_bytes, file_length, bytes.data(), charset);
+            bytes.resize(length);
+        } else {
+            Text text = LargeText(length);
+            NormaliseLineBreaksInto(file_bytes, file_length, text.data(), charset);
+            bytes.swap(text);
         }
-        Text text = LargeText(length);
-        NormaliseLineBreaksInto(bytes.data(), bytes.size(), text.data(), charset);
-        Text().swap(bytes);
-        holder.Put(std::move(text));
+        holder.Put(std::move(bytes));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

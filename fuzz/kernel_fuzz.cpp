@@ -1,7 +1,8 @@
 // Feeds the fuzzer's bytes to every kernel the processor runs and compares each result with the
 // plain definitions: the markup filter (into a buffer of exactly the input's size, and in place),
-// line-break normalisation and the UTF-16 count of UTF-8. Buffers are exactly as long as needed,
-// so the address sanitizer reports any read or write beyond them.
+// line-break normalisation (also to the start of the buffer holding the input) and the UTF-16 count
+// of UTF-8. Buffers are exactly as long as needed, so the address sanitizer reports any read or
+// write beyond them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
         std::unique_ptr<char[]> normalised(new char[normal_length == 0 ? 1 : normal_length]);
         Check(kernel->normalise_line_breaks(in, n, normalised.get()) == normal_length &&
               std::memcmp(normalised.get(), normal.get(), normal_length) == 0);
+
+        // In place: the input at the end of a buffer, normalised to its start.
+        const std::size_t room = normal_length + kNormaliseInPlaceGap;
+        std::unique_ptr<char[]> shared(new char[room]);
+        std::memcpy(shared.get() + room - n, in, n);
+        Check(kernel->normalise_line_breaks(shared.get() + room - n, n, shared.get()) ==
+                  normal_length &&
+              std::memcmp(shared.get(), normal.get(), normal_length) == 0);
 
         Check(kernel->utf16_units_of_utf8(in, n) == units);
     }

@@ -105,6 +105,19 @@ TEST_F(LoadTextFileTest, ReadsALargeFileWhole) {
     EXPECT_EQ(text.substr(text.size() - 12), "line\r\nline\r\n");
 }
 
+TEST_F(LoadTextFileTest, NormalisesLongAndShortLinesAlike) {
+    // Long lines leave room to normalise in the buffer the file was read into; lines of a few
+    // bytes need a buffer of their own; CR LF files need nothing.
+    for (const char* line : {"a line of text long enough to be normalised in place\n", "x\n",
+                             "\r", "a line that ends as it should\r\n"}) {
+        std::string file;
+        while (file.size() < 300000) file += line;
+        const std::string path = folder_.Path("lines.txt");
+        WriteBytes(path, file);
+        EXPECT_EQ(Load(path), NormaliseLineBreaks(file, Charset::SingleByte())) << line;
+    }
+}
+
 TEST_F(LoadTextFileTest, RefusesWhatCannotBeOpened) {
     WriteBytes(folder_.Path("here.txt"), "x");
     ::mkfifo(folder_.Path("pipe").c_str(), 0644);

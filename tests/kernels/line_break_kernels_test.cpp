@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -31,6 +32,17 @@ class LineBreakKernel : public ::testing::TestWithParam<std::string> {
             << kernel.name << " on " << ::testing::PrintToString(in);
         ASSERT_EQ(std::string(dst, length), expected)
             << kernel.name << " on " << ::testing::PrintToString(in);
+        // In place: the input at the end of a buffer, the output written from its start and
+        // ending the least allowed distance (or a little more) before the input's end.
+        for (std::size_t extra : {0, 1, 63}) {
+            const std::size_t room = length + kNormaliseInPlaceGap + extra;
+            char* buffer = target_.At(room);
+            std::memcpy(buffer + room - in.size(), in.data(), in.size());
+            ASSERT_EQ(kernel.normalise_line_breaks(buffer + room - in.size(), in.size(), buffer),
+                      length);
+            ASSERT_EQ(std::string(buffer, length), expected)
+                << kernel.name << " in place on " << ::testing::PrintToString(in);
+        }
     }
 
     GuardedArena source_, target_;
