@@ -1,8 +1,8 @@
 // Feeds the fuzzer's bytes to every kernel the processor runs and compares each result with the
 // plain definitions: the markup filter (into a buffer of exactly the input's size, and in place),
-// line-break normalisation (also to the start of the buffer holding the input) and the UTF-16 count
-// of UTF-8. Buffers are exactly as long as needed, so the address sanitizer reports any read or
-// write beyond them.
+// line-break normalisation (into a buffer of its own, and to the start of the buffer holding the
+// input) and the UTF-16 count of UTF-8. Buffers are exactly as long as needed, so the address
+// sanitizer reports any read or write beyond them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
