@@ -41,6 +41,19 @@ const std::string& GeneratedWithLf() {
     return text;
 }
 
+// About 16 MB of markup around Polish and Chinese text.
+const std::string& PolishAndChinese() {
+    static const std::string text = [] {
+        const std::string line =
+            "<p>Zażółć gęślą jaźń, pchnąć w tę łódź jeża lub ośm skrzyń fig.</p>\r\n"
+            "<p>压缩网页文件，删除注释和多余的空格。😀</p>\r\n";
+        std::string t;
+        while (t.size() < 16'000'000) t += line;
+        return t;
+    }();
+    return text;
+}
+
 void CountBytes(benchmark::State& state, std::size_t bytes) {
     state.counters["bytes"] =
         benchmark::Counter(static_cast<double>(bytes) * static_cast<double>(state.iterations()),
@@ -114,11 +127,16 @@ void RegisterAll() {
                      });
         }
     }
-    // The UTF-16 count of UTF-8 text (the size count of a page in a UTF-8 locale).
-    for (const Corpus& corpus : Corpora()) {
-        const std::string& text = corpus.text;
+    // The UTF-16 count of UTF-8 text (the size count of a page in a UTF-8 locale), also on a page
+    // in Polish and Chinese, where most characters take two or three bytes.
+    std::vector<std::pair<std::string, const std::string*>> counted;
+    for (const Corpus& corpus : Corpora()) counted.emplace_back(corpus.name, &corpus.text);
+    counted.emplace_back("polish-chinese", &PolishAndChinese());
+    for (const auto& [label, counted_text] : counted) {
+        const std::string& text = *counted_text;
+        const std::string name = label;
         for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
-            Register(std::string("utf16-count/") + kernel->name + "/" + corpus.name,
+            Register(std::string("utf16-count/") + kernel->name + "/" + name,
                      [&text, kernel](benchmark::State& s) {
                          for (auto _ : s) {
                              benchmark::DoNotOptimize(

@@ -44,6 +44,14 @@ TEST_P(Utf8CountKernel, EqualsTheReferenceOnRandomTexts) {
     std::mt19937 rng(7);
     const std::vector<double> dense = {2, 1, 3, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const std::vector<double> mostly_ascii = {30, 30, 2, 2, 1, 0.2, 0.2, 0.2, 0, 0, 0, 0, 0.2, 0};
+    // Well-formed text with a fault now and then, long enough for whole blocks of it.
+    const std::vector<double> mostly_valid = {3,    1,    5,    5,    3,    0.05, 0.05,
+                                              0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05};
+    std::uniform_int_distribution<std::size_t> long_length(0, 1500);
+    for (int round = 0; round < 2000; ++round) {
+        ExpectSameAsReference(testing::RandomPieces(rng, long_length(rng), kPieces, mostly_valid));
+        if (HasFatalFailure()) return;
+    }
     std::uniform_int_distribution<std::size_t> length(0, 400);
     for (int round = 0; round < 3000; ++round) {
         ExpectSameAsReference(testing::RandomPieces(rng, length(rng), kPieces, dense));
