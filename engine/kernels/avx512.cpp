@@ -1,5 +1,7 @@
-// The AVX-512 kernel: one 512-bit register a block, kept bytes packed with a byte compress into
-// a register and then stored (a compress straight to memory is slow on some processors).
+// The AVX-512 kernel: one 512-bit register a block. The filter packs the kept bytes with a byte
+// compress into a register and then stores them (a compress straight to memory is slow on some
+// processors); line breaks are widened with a byte expand; UTF-8 is checked and counted a block
+// at a time.
 #include <immintrin.h>
 
 #include <cstddef>
