@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "resources/pictures/pictures.h"
 #include "system/exceptions.h"
 #include "tests/pictures/gui_application.h"
 
@@ -14,7 +16,7 @@ namespace tersanova {
 namespace {
 
 QByteArray Logo() {
-    QFile file(":/pictures/logo.jpg");
+    QFile file(pictures::kLogo);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }
@@ -56,6 +58,8 @@ struct Damage {
     QByteArray (*make)(const QByteArray& logo);
     const char* reason;  // part of libjpeg's message
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class DamagedJpeg : public testing::TestWithParam<Damage> {};
 

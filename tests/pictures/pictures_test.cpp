@@ -1,10 +1,13 @@
 // The pictures compiled into the program: present under ":/pictures/", in exactly the formats the
 // windows expect, and readable by Qt.
+#include "resources/pictures/pictures.h"
+
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -13,10 +16,10 @@
 namespace tersanova {
 namespace {
 
-QByteArray Resource(const char* name) {
-    QFile file(QString(":/pictures/") + name);
+QByteArray Resource(const char* path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no resource " << name;
+        ADD_FAILURE() << "no resource " << path;
         return {};
     }
     return file.readAll();
@@ -37,17 +40,20 @@ uint32_t Be16(const QByteArray& data, qsizetype at) {
 
 struct Bitmap {
     const char* name;
+    const char* path;
     int width;
     int height;
     bool white_lower_left;  // a glyph: its lower-left colour is drawn transparent
 };
+
+void PrintTo(const Bitmap& bitmap, std::ostream* out) { *out << bitmap.path; }
 
 class BitmapResource : public testing::TestWithParam<Bitmap> {};
 
 // An uncompressed 24-bit BMP: file header, 40-byte info header, rows bottom-up padded to 4 bytes.
 TEST_P(BitmapResource, IsUncompressed24BitOfItsSize) {
     const Bitmap& expected = GetParam();
-    const QByteArray data = Resource(expected.name);
+    const QByteArray data = Resource(expected.path);
     const qsizetype stride = (expected.width * 3 + 3) / 4 * 4;
     ASSERT_EQ(data.size(), 54 + stride * expected.height);
     EXPECT_EQ(data.left(2), "BM");
@@ -72,19 +78,17 @@ TEST_P(BitmapResource, IsUncompressed24BitOfItsSize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BitmapResource,
-                         testing::Values(Bitmap{"band.bmp", 65, 65, false},
-                                         Bitmap{"open_glyph.bmp", 27, 32, true},
-                                         Bitmap{"options_glyph.bmp", 28, 33, true}),
-                         [](const testing::TestParamInfo<Bitmap>& param) {
-                             std::string name = param.param.name;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BitmapResource,
+    testing::Values(Bitmap{"Band", pictures::kBand, 65, 65, false},
+                    Bitmap{"OpenGlyph", pictures::kOpenGlyph, 27, 32, true},
+                    Bitmap{"OptionsGlyph", pictures::kOptionsGlyph, 28, 33, true}),
+    [](const testing::TestParamInfo<Bitmap>& param) { return std::string(param.param.name); });
 
 // One icon directory entry, then the 4264-byte image: 40-byte header (height 64: image and mask),
 // 32 x 32 BGRA pixels all opaque, and a 128-byte AND mask all zero.
 TEST(MainIcon, HasTheOneOpaqueImageLayout) {
-    const QByteArray data = Resource("MAINICON.ico");
+    const QByteArray data = Resource(pictures::kMainIcon);
     ASSERT_EQ(data.size(), 6 + 16 + 4264);
     EXPECT_EQ(Le(data, 0, 2), 0u);
     EXPECT_EQ(Le(data, 2, 2), 1u);  // an icon, not a cursor
@@ -114,7 +118,7 @@ TEST(MainIcon, HasTheOneOpaqueImageLayout) {
 
 TEST(MainIcon, LoadsInQtAsOne32PixelIcon) {
     test::EnsureGuiApplication();
-    QImageReader reader(":/pictures/MAINICON.ico");
+    QImageReader reader(pictures::kMainIcon);
     EXPECT_EQ(reader.imageCount(), 1);
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
@@ -126,7 +130,7 @@ TEST(MainIcon, LoadsInQtAsOne32PixelIcon) {
         }
     }
 
-    const QIcon icon(":/pictures/MAINICON.ico");
+    const QIcon icon(pictures::kMainIcon);
     EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
     EXPECT_EQ(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
 }
@@ -134,7 +138,7 @@ TEST(MainIcon, LoadsInQtAsOne32PixelIcon) {
 // SOI, a JFIF 1.01 APP0 segment stating 72 dots per inch, and a baseline frame (SOF0) of 146 x 60
 // with three 8-bit components.
 TEST(Logo, IsBaselineJfif101At72Dpi) {
-    const QByteArray data = Resource("logo.jpg");
+    const QByteArray data = Resource(pictures::kLogo);
     ASSERT_GT(data.size(), 20);
     EXPECT_EQ(data.left(4), QByteArray("\xFF\xD8\xFF\xE0", 4));
     EXPECT_EQ(data.mid(6, 5), QByteArray("JFIF\0", 5));
