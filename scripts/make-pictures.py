@@ -347,18 +347,19 @@ def draw_band():
 
 
 def draw_open_glyph():
-    """A folder opened towards the viewer, with a sheet of markup in it."""
+    """A folder opened towards the viewer, with a page of markup standing in it."""
     canvas = Canvas(27, 32, WHITE)
-    back = Union([Box(2, 7, 9, 5, 1.2), Box(2, 9, 22, 18, 1.5)])
-    canvas.outlined(back, Vertical(rgb("#f2b23a"), rgb("#d98c12"), 7, 27), AMBER_DARK, 1.0)
-    sheet = Polygon([(6, 4), (17, 4), (21, 8), (21, 22), (6, 22)])
+    back = Polygon([(2, 27.5), (2, 7.5), (3, 6.5), (9.5, 6.5), (11.5, 8.5), (23, 8.5), (24, 9.5),
+                    (24, 27.5)])
+    canvas.outlined(back, Vertical(rgb("#e9a52c"), rgb("#c9800f"), 6, 28), AMBER_DARK, 1.0)
+    sheet = Polygon([(6, 3.5), (16.5, 3.5), (20.5, 7.5), (20.5, 22), (6, 22)])
     canvas.outlined(sheet, PAPER, rgb("#8a9aab"), 1.0)
-    canvas.paint(Polygon([(17, 4), (17, 8), (21, 8)]), rgb("#c9d3dd"))
-    for y, x1, colour in ((10.5, 17.5, TEAL), (13.5, 15.0, SLATE), (16.5, 18.0, SLATE)):
-        canvas.paint(Stroke([(9, y), (x1, y)], 1.3), colour)
-    front = Polygon([(1, 14.5), (21.5, 14.5), (26, 27.5), (5.5, 27.5)])
-    canvas.outlined(Union([front]), Vertical(rgb("#ffd36b"), rgb("#f3a91f"), 14, 28),
-                    AMBER_DARK, 1.0)
+    canvas.paint(Polygon([(16.5, 3.5), (16.5, 7.5), (20.5, 7.5)]), rgb("#c9d3dd"))
+    canvas.paint(Stroke([(10.6, 9.2), (8.8, 11), (10.6, 12.8)], 1.2), TEAL)
+    canvas.paint(Stroke([(13.4, 9.2), (15.2, 11), (13.4, 12.8)], 1.2), TEAL)
+    front = Polygon([(5.5, 14.5), (26, 14.5), (23.5, 27.5), (2, 27.5)])
+    canvas.outlined(front, Vertical(rgb("#ffd66e"), rgb("#f2a81e"), 14, 28), AMBER_DARK, 1.0)
+    canvas.paint(Stroke([(6.6, 16), (24.2, 16)], 0.9), rgb("#fff0c2"), 0.8)  # the flap's lit edge
     return canvas
 
 
@@ -413,9 +414,10 @@ def icon_svg():
     for n, (shape, paint) in enumerate(icon_shapes(True)):
         if isinstance(paint, Vertical):
             gid = f"g{n}"
+            _, top, _, bottom = shape.bounds()  # gradient ends relative to the shape's box
             defs.append(
-                f'<linearGradient id="{gid}" x1="0" y1="{fmt(paint.y0)}" x2="0" '
-                f'y2="{fmt(paint.y1)}" gradientUnits="userSpaceOnUse">'
+                f'<linearGradient id="{gid}" x1="0" y1="{fmt((paint.y0 - top) / (bottom - top))}" '
+                f'x2="0" y2="{fmt((paint.y1 - top) / (bottom - top))}">'
                 f'<stop offset="0" stop-color="{hexcolour(paint.top)}"/>'
                 f'<stop offset="1" stop-color="{hexcolour(paint.bottom)}"/></linearGradient>')
             attrs = f' fill="url(#{gid})"'
