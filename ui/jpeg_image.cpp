@@ -1,11 +1,13 @@
 #include "ui/jpeg_image.h"
 
-#include <jpeglib.h>
-
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
 #include <csetjmp>
 #include <cstddef>
-#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdio>
 #include <string>
+#include <jpeglib.h>
+// clang-format on
 
 #include "system/exceptions.h"
 
