@@ -13,7 +13,8 @@ Writes:
 
 The pictures are committed, so the build never runs this script; run it by hand after changing a
 drawing and commit what it writes. It needs Python 3 (standard library only) and, for the logo,
-`cjpeg` from Debian's libjpeg-turbo-progs. With --preview it also writes enlarged PNG copies of
+`cjpeg` and `djpeg` from Debian's libjpeg-turbo-progs, which is therefore not among the build's
+packages (apt-get install libjpeg-turbo-progs before running it). With --preview it also writes enlarged PNG copies of
 every picture, and the glyphs and logo laid over the band, into DIR for looking at.
 
 Everything is drawn from a few shapes (rounded boxes, polygons, round-capped strokes) as signed
@@ -326,12 +327,7 @@ def lettering(text, left, baseline, cap, weight, spacing):
         for line in lines:
             strokes.append(Stroke([(x + u * cap, baseline - v * cap) for u, v in line], weight))
         x += advance * cap + spacing
-    return Union(strokes), x - spacing
-
-
-def lettering_width(text, cap, spacing):
-    glyphs = letters()
-    return sum(glyphs[ch][0] * cap for ch in text) + spacing * (len(text) - 1)
+    return Union(strokes)
 
 
 # --- The drawings ---------------------------------------------------------------------------------
@@ -441,9 +437,9 @@ def draw_logo():
     mark = Box(4, 9, 42, 42, 9)
     canvas.paint(mark, Vertical(TEAL, TEAL_DARK, 9, 51))
     canvas.paint(Stroke([(14, 19), (25, 41), (36, 19)], 5.0), WHITE)
-    name, _ = lettering("Velmora", 54, 31, 17, 2.5, 2.6)
+    name = lettering("Velmora", 54, 31, 17, 2.5, 2.6)
     canvas.paint(name, INK)
-    product, _ = lettering("Tersanova", 55, 46.5, 10, 1.45, 1.9)
+    product = lettering("Tersanova", 55, 46.5, 10, 1.45, 1.9)
     canvas.paint(product, TEAL)
     return canvas
 
@@ -486,8 +482,8 @@ def ico32(canvas):
     return directory + entry + image
 
 
-def png(canvas, magnify=1, background=None):
-    """An 8-bit RGBA PNG (or RGB over `background`), optionally enlarged pixel by pixel."""
+def png(canvas, magnify=1):
+    """An 8-bit RGBA PNG, optionally enlarged pixel by pixel."""
     w, h = canvas.width * magnify, canvas.height * magnify
     raw = bytearray()
     for y in range(h):
