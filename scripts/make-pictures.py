@@ -12,10 +12,11 @@ Writes:
   resources/icons/hicolor/<size>/apps/tersanova.png and scalable/apps/tersanova.svg
 
 The pictures are committed, so the build never runs this script; run it by hand after changing a
-drawing and commit what it writes. It needs Python 3 (standard library only) and, for the logo,
-`cjpeg` and `djpeg` from Debian's libjpeg-turbo-progs, which is therefore not among the build's
-packages (apt-get install libjpeg-turbo-progs before running it). With --preview it also writes enlarged PNG copies of
-every picture, and the glyphs and logo laid over the band, into DIR for looking at.
+drawing and commit what it writes. It needs Python 3 (standard library only) and `cjpeg` (`djpeg`
+too for --preview) from Debian's libjpeg-turbo-progs, which the build does not need and so is not
+in scripts/packages.txt: apt-get install libjpeg-turbo-progs before running it. With --preview it
+also writes enlarged PNG copies of every picture, and the glyphs and logo laid over the band, into
+DIR for looking at.
 
 Everything is drawn from a few shapes (rounded boxes, polygons, round-capped strokes) as signed
 distance fields: a pixel's coverage is how far its centre lies inside the shape's edge, which gives
