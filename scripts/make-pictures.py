@@ -5,8 +5,8 @@
 
 Writes:
   resources/pictures/band.bmp           65 x 65, 24-bit: the tool band's background
-  resources/pictures/open_glyph.bmp     27 x 32, 24-bit: the Open button's glyph, white background
-  resources/pictures/options_glyph.bmp  28 x 33, 24-bit: the Options button's glyph, white background
+  resources/pictures/open_glyph.bmp     27 x 32, 24-bit: the Open button's glyph on white
+  resources/pictures/options_glyph.bmp  28 x 33, 24-bit: the Options button's glyph, likewise
   resources/pictures/logo.jpg           146 x 60 baseline JPEG (JFIF 1.01, 72 dpi, YCbCr)
   resources/pictures/MAINICON.ico       one 32 x 32 image, 32 bits per pixel, opaque, mask all zero
   resources/icons/hicolor/<size>/apps/tersanova.png and scalable/apps/tersanova.svg
@@ -305,7 +305,8 @@ def letters():
         "l": (0.0, [[(0.0, 1.04), (0.0, 0.0)]]),
         "o": (2 * bowl, [arc(bowl, half, bowl, half, 0, 360, 48)]),
         "e": (2 * bowl, [[(0.0, half), (2 * bowl, half)] + arc(bowl, half, bowl, half, 0, 315)]),
-        "a": (2 * bowl, [arc(bowl, half, bowl, half, 0, 360, 48), [(2 * bowl, x), (2 * bowl, 0.0)]]),
+        "a": (2 * bowl, [arc(bowl, half, bowl, half, 0, 360, 48),
+                         [(2 * bowl, x), (2 * bowl, 0.0)]]),
         "n": (0.56, [[(0.0, 0.0), (0.0, x)],
                      arc(0.28, x * 0.52, 0.28, x * 0.48, 180, 0) + [(0.56, 0.0)]]),
         "m": (0.92, [[(0.0, 0.0), (0.0, x)],
@@ -335,7 +336,7 @@ def lettering(text, left, baseline, cap, weight, spacing):
 
 
 def draw_band():
-    """A light vertical gradient with a highlight on top and a rule at the bottom: it tiles across."""
+    """A light vertical gradient, a highlight on top and a rule at the bottom: it tiles across."""
     canvas = Canvas(65, 65)
     canvas.paint(Box(0, 0, 65, 65), Vertical(BAND_TOP, BAND_BOTTOM, 0, 65))
     canvas.paint(Box(0, 0, 65, 1), WHITE, 0.8)
@@ -506,7 +507,7 @@ def png_bytes(w, h, rgba_rows):
 
 
 def jpeg(canvas):
-    """Encodes with cjpeg (baseline, full-resolution colour), then states 72 dpi in the JFIF header."""
+    """Encodes with cjpeg (baseline, full-resolution colour), then sets 72 dpi in the JFIF header."""
     cjpeg = shutil.which("cjpeg")
     if not cjpeg:
         sys.exit("make-pictures: cjpeg not found (apt-get install libjpeg-turbo-progs)")
