@@ -507,7 +507,7 @@ def png_bytes(w, h, rgba_rows):
 
 
 def jpeg(canvas):
-    """Encodes with cjpeg (baseline, full-resolution colour), then sets 72 dpi in the JFIF header."""
+    """Encodes with cjpeg (baseline, full-resolution colour), then sets 72 dpi in the JFIF."""
     cjpeg = shutil.which("cjpeg")
     if not cjpeg:
         sys.exit("make-pictures: cjpeg not found (apt-get install libjpeg-turbo-progs)")
