@@ -9,6 +9,7 @@
 
 #include "engine/kernels/kernel_list.h"
 #include "engine/kernels/scalar.h"
+#include "engine/kernels/utf8_tables.h"
 
 #define TERSANOVA_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
 
@@ -74,98 +75,21 @@ TERSANOVA_TARGET inline std::size_t ExpandBreaks(const char* block, std::uint64_
     return out;
 }
 
-// UTF-8 checked a block at a time by three nibble lookups on each byte and the one before it,
-// each giving the faults that pair can show; a fault left standing in all three is an error.
-namespace utf8 {
-constexpr std::uint8_t kTooShort = 1 << 0;  // a lead not followed by enough continuations
-constexpr std::uint8_t kTooLong = 1 << 1;   // a continuation after an ASCII byte
-constexpr std::uint8_t kOverlong3 = 1 << 2;
-constexpr std::uint8_t kTooLarge = 1 << 3;
-constexpr std::uint8_t kSurrogate = 1 << 4;
-constexpr std::uint8_t kOverlong2 = 1 << 5;
-constexpr std::uint8_t kTooLarge1000 = 1 << 6;
-constexpr std::uint8_t kOverlong4 = 1 << 6;
-constexpr std::uint8_t kTwoConts = 1 << 7;  // a continuation after a continuation
-constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
-}  // namespace utf8
-
-// A 16-entry table repeated in each 128-bit lane, for byte shuffles.
-struct LaneTable {
-    alignas(64) std::uint8_t bytes[64];
-};
-
-constexpr LaneTable InEveryLane(const std::uint8_t (&table)[16]) {
-    LaneTable lanes{};
-    for (int k = 0; k < 64; ++k) lanes.bytes[k] = table[k % 16];
-    return lanes;
-}
-
-TERSANOVA_TARGET inline __m512i Lookup(const LaneTable& table, __m512i nibbles) {
+// UTF-8 checked a block at a time by three nibble lookups on each byte and the one before it.
+TERSANOVA_TARGET inline __m512i Lookup(const tersanova::kernels::utf8::LaneTable& table,
+                                       __m512i nibbles) {
     return _mm512_shuffle_epi8(_mm512_load_si512(table.bytes), nibbles);
 }
 
 TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t& units,
                                                  std::size_t& counted) {
-    using namespace utf8;
-    static constexpr std::uint8_t kFirstHigh[16] = {
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTwoConts,
-        kTwoConts,
-        kTwoConts,
-        kTwoConts,
-        kTooShort | kOverlong2,
-        kTooShort,
-        kTooShort | kOverlong3 | kSurrogate,
-        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-    static constexpr std::uint8_t kFirstLow[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-                                                   kCarry | kOverlong2,
-                                                   kCarry,
-                                                   kCarry,
-                                                   kCarry | kTooLarge,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-                                                   kCarry | kTooLarge | kTooLarge1000,
-                                                   kCarry | kTooLarge | kTooLarge1000};
-    static constexpr std::uint8_t kSecondHigh[16] = {
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort};
+    using namespace tersanova::kernels::utf8;
     const __m512i nibble = _mm512_set1_epi8(0x0F);
     const __m512i bytes = _mm512_loadu_si512(block);
     // The bytes one, two and three places back, as if the block began the text.
     const __m512i prev1 = _mm512_maskz_loadu_epi8(~std::uint64_t{1}, block - 1);
     const __m512i prev2 = _mm512_maskz_loadu_epi8(~std::uint64_t{3}, block - 2);
     const __m512i prev3 = _mm512_maskz_loadu_epi8(~std::uint64_t{7}, block - 3);
-    static constexpr LaneTable kFirstHighLanes = InEveryLane(kFirstHigh);
-    static constexpr LaneTable kFirstLowLanes = InEveryLane(kFirstLow);
-    static constexpr LaneTable kSecondHighLanes = InEveryLane(kSecondHigh);
     const __m512i faults = _mm512_and_si512(
         _mm512_and_si512(
             Lookup(kFirstHighLanes, _mm512_and_si512(_mm512_srli_epi16(prev1, 4), nibble)),
@@ -183,8 +107,7 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
         return false;
     }
     // A character cut by the end of the block is left for the next one.
-    const auto* b = reinterpret_cast<const unsigned char*>(block);
-    const std::size_t cut = b[63] >= 0xC0 ? 1 : b[62] >= 0xE0 ? 2 : b[61] >= 0xF0 ? 3 : 0;
+    const unsigned cut = CutCharacter(block);
     const std::uint64_t whole = ~std::uint64_t{0} >> cut;
     const std::uint64_t continuations =
         _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xC0)));
