@@ -39,12 +39,6 @@ TERSANOVA_TARGET inline void Compact(const Block& b, std::uint64_t keep, char* d
     _mm512_storeu_si512(dst, packed);
 }
 
-TERSANOVA_TARGET inline void CopyOver(char* dst, const char* src, std::size_t length) {
-    for (std::size_t k = 0; k < length; k += 64) {
-        _mm512_storeu_si512(dst + k, _mm512_loadu_si512(src + k));
-    }
-}
-
 // Line breaks by byte expand: each half block spreads its 32 bytes over 32 + k places, leaving a
 // place before each of its k lone breaks, which then become CR and LF.
 TERSANOVA_TARGET inline std::size_t ExpandBreaks(const char* block, std::uint64_t lone, char* dst,
