@@ -88,14 +88,22 @@ int Batch::Run(const std::vector<WorkItem>& items) {
 }
 
 void Batch::LoadStandardInput() {
-    const std::string bytes = ReadAll(streams_.in);
+    // The same checks and normalisation as a file's load, with "-" standing for the path.
+    std::string bytes = ReadAll(streams_.in, TextHolder::kCapacity);
     if (bytes.find('\0') != std::string::npos) {
         throw EInvalidOperation::NulBytes("-");
     }
-    Text text = NormaliseLineBreaks(bytes, environment_.charset);
-    if (text.size() > TextHolder::kCapacity) {
+    const Charset& charset = environment_.charset;
+    const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
+    if (!TextHolder::Fits(length)) {
         throw EInvalidOperation::MemoCapacity();
     }
+    if (length == bytes.size()) {
+        holder_.Put(std::move(bytes));
+        return;
+    }
+    Text text(length, '\0');
+    NormaliseLineBreaksInto(bytes.data(), bytes.size(), text.data(), charset);
     holder_.Put(std::move(text));
 }
 
@@ -110,6 +118,7 @@ FileRow Batch::Compress(const WorkItem& item) {
         LoadTextFile(item.path, holder_, environment_.charset);
     }
     const Text& text = holder_.Read();
+    // Counted, filtered and rowed as the window program's CompressHtml does it.
     const std::int32_t in_count = SizeCount(text, environment_.charset);
     Text compressed = FilterMarkup(text);
     const std::int32_t out_count = SizeCount(compressed, environment_.charset);

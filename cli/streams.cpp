@@ -22,7 +22,7 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
-std::string ReadAll(int fd) {
+std::string ReadAll(int fd, std::size_t limit) {
     try {
         std::string data;
         char buffer[1 << 16];
@@ -38,6 +38,9 @@ std::string ReadAll(int fd) {
                 return data;
             }
             data.append(buffer, static_cast<std::size_t>(got));
+            if (data.size() > limit) {
+                throw EInvalidOperation::MemoCapacity();
+            }
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();

@@ -1,6 +1,7 @@
 // tersanova-cli run as a process over real files.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli_fixture.h"
@@ -130,6 +131,7 @@ using Formats = CliTest;
 // The cells the window program shows for the same file: loaded, counted and written by the
 // same calls.
 FileRow WindowRow(const std::string& path, const std::string& locale) {
+    setenv("LOCPATH", TERSANOVA_TEST_LOCALES, 0);
     const Charset charset = Charset::FromLocale(locale);
     TextHolder holder;
     LoadTextFile(path, holder, charset);

@@ -25,13 +25,12 @@ TEST(ParseOptions, MixesClustersLongNamesPrefixesAndOperands) {
     EXPECT_EQ(o.operands, (std::vector<std::string>{"a.html", "-", "-n", "--dry-run"}));
 }
 
-TEST(ParseOptions, ReportsAmbiguousPrefixes) {
-    // "--d" is only --dry-run; there is no other long option starting with "d".
+TEST(ParseOptions, TakesShortenedLongNamesAndRejectsUnknownOnes) {
     EXPECT_TRUE(ParseOptions({"--d"}).dry_run);
-    EXPECT_THROW(ParseOptions({"--"
-                               "xyz"}),
-                 UsageError);
-    EXPECT_EQ(ParseOptions({"--format=tsv"}).format, ReportFormat::Tsv);
+    EXPECT_EQ(ParseOptions({"--form=tsv"}).format, ReportFormat::Tsv);
+    EXPECT_EQ(ParseOptions({"--help", "--bogus"}).action, Action::Help);  // help ends the parsing
+    EXPECT_THROW(ParseOptions({"--dry-runs"}), UsageError);
+    EXPECT_THROW(ParseOptions({"--=x"}), UsageError);  // an empty name would fit every option
 }
 
 struct TypeCase {
@@ -107,11 +106,11 @@ TEST(TableReport, AlignsByTerminalColumnsAndSumsTheCounts) {
                                      PathRule::Posix, Charset::Utf8());
     const FileRow control = MakeFileRow("a\nb", 2048, 2047, ",", PathRule::Posix, Charset::Utf8());
     EXPECT_EQ(TableReport({wide, control}, ","),
-              "File      Path           Size in  Size out  Release size  Ratio\n"
-              "\xC5\xBC\xC3\xB3\xC5\x82w.htm  /\xC5\xBC\xC3\xB3\xC5\x82w.htm        2,93 KB   0,98 "
-              "KB       1,95 KB   66 %\n"
-              "a?b       a?b            2,00 KB   2,00 KB       0,00 KB    0 %\n"
-              "Total     2 files        4,93 KB   2,98 KB       1,95 KB   39 %\n");
+              "File      Path       Size in  Size out  Release size  Ratio\n"
+              "\xC5\xBC\xC3\xB3\xC5\x82w.htm  /\xC5\xBC\xC3\xB3\xC5\x82w.htm  2,93 KB   0,98 KB    "
+              "   1,95 KB   66 %\n"
+              "a?b       a?b        2,00 KB   2,00 KB       0,00 KB    0 %\n"
+              "Total     2 files    4,93 KB   2,98 KB       1,95 KB   39 %\n");
     EXPECT_EQ(TableReport({}, ","), "");
     std::setlocale(LC_CTYPE, "C");
 }
