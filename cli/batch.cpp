@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cli/folder_walk.h"
+#include "cli/held_signals.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "engine/error_text.h"
@@ -128,6 +129,7 @@ FileRow Batch::Compress(const WorkItem& item) {
     if (options_.to_stdout) {
         WriteAll(streams_.out, holder_.Read());
     } else if (!options_.dry_run) {
+        const HeldSignals held;
         SaveTextFile(item.path, holder_);
     }
     return row;
