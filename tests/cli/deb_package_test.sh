@@ -79,7 +79,8 @@ if [ "$(cat "$work/page.html")" != "<p> Hello world</p>" ]; then
     exit 1
 fi
 /usr/bin/tersanova-cli --version | head -n 1 | grep -q '^Tersanova '
-man -w tersanova-cli >/dev/null
+# (The manual page is checked in the package's contents above: minimal systems may be set to leave
+# manual pages out when packages are installed.)
 
 dpkg_retrying -r tersanova
 installed=0
