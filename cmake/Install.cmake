@@ -3,12 +3,14 @@
 # (install(TARGETS) beside each executable). Included after the front ends are defined.
 include(GNUInstallDirs)
 
-# The application id, reverse-DNS of the maker's domain; the desktop entry and the metadata file
-# are named after it.
+# The AppStream component id, reverse-DNS of the maker's domain, names the metadata file. The
+# desktop entry is named after the program, as the window program announces itself to the desktop
+# (its desktop file name "tersanova").
 set(TERSANOVA_APP_ID "example.velmora.Tersanova")
+set(TERSANOVA_DESKTOP_ID "tersanova")
 set(TERSANOVA_DESKTOP_DIR "${PROJECT_BINARY_DIR}/desktop")
 # Known to the whole project (the tests validate them).
-set(TERSANOVA_DESKTOP_FILE "${TERSANOVA_DESKTOP_DIR}/${TERSANOVA_APP_ID}.desktop"
+set(TERSANOVA_DESKTOP_FILE "${TERSANOVA_DESKTOP_DIR}/${TERSANOVA_DESKTOP_ID}.desktop"
     CACHE INTERNAL "The configured desktop entry")
 set(TERSANOVA_METAINFO_FILE "${TERSANOVA_DESKTOP_DIR}/${TERSANOVA_APP_ID}.metainfo.xml"
     CACHE INTERNAL "The configured AppStream metadata")

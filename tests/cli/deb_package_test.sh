@@ -58,7 +58,7 @@ grep -q ' \./usr/bin/tersanova-cli$' "$work/contents"
 grep -q ' \./usr/share/man/man1/tersanova-cli\.1' "$work/contents"
 if [ "$with_window" = 1 ]; then
     grep -q ' \./usr/bin/tersanova$' "$work/contents"
-    grep -q ' \./usr/share/applications/example\.velmora\.Tersanova\.desktop$' "$work/contents"
+    grep -q ' \./usr/share/applications/tersanova\.desktop$' "$work/contents"
     grep -q ' \./usr/share/metainfo/example\.velmora\.Tersanova\.metainfo\.xml$' "$work/contents"
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6'
 fi
