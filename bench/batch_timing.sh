@@ -5,10 +5,12 @@
 #   2. one page of about 200 MB (the same files four times over): `cat` of it to /dev/null,
 #      then the pipeline writing its compressed text to /dev/null.
 # Usage: bench/batch_timing.sh PIPELINE [WORK_FOLDER] [ROUNDS]
-#   PIPELINE     build/bench/pipeline_run (or any program taking FILE... and -c FILE)
+#   PIPELINE     "build/cli/tersanova-cli -q", build/bench/pipeline_run, or any program (with its
+#                options, in one argument) taking FILE... and -c FILE
 #   WORK_FOLDER  where the copies go (default /tmp); the file system decides much of the figure
 set -eu
-pipeline=$(realpath "$1")
+program=$(realpath "${1%% *}")
+options=$(echo "$1" | sed -n 's/^[^ ]* //p')
 work=${2:-/tmp}/tersanova-batch-timing
 rounds=${3:-5}
 source_tree=/usr/share/doc/python3.11/html
@@ -30,7 +32,7 @@ for round in $(seq "$rounds"); do
     copy=$(echo "$end - $start" | bc)
     start=$(now)
     find "$work/by-pipeline" -name '*.html' -print0 | sort -z |
-        xargs -0 /usr/bin/time -f %M -o "$work/peak" "$pipeline" 2>/dev/null
+        xargs -0 /usr/bin/time -f %M -o "$work/peak" "$program" $options 2>/dev/null
     end=$(now)
     run=$(echo "$end - $start" | bc)
     echo "round $round: cp -r $copy s, pipeline $run s, peak $(cat "$work/peak") KB"
@@ -44,7 +46,7 @@ for round in $(seq "$rounds"); do
     start=$(now); cat "$work/big.html" > /dev/null; end=$(now)
     copy=$(echo "$end - $start" | bc)
     start=$(now)
-    /usr/bin/time -f %M -o "$work/peak" "$pipeline" -c "$work/big.html" > /dev/null 2>&1
+    /usr/bin/time -f %M -o "$work/peak" "$program" $options -c "$work/big.html" > /dev/null 2>&1
     end=$(now)
     run=$(echo "$end - $start" | bc)
     echo "round $round: cat $copy s, pipeline -c $run s, peak $(cat "$work/peak") KB"

@@ -118,14 +118,15 @@ FileRow Batch::Compress(const WorkItem& item) {
     } else {
         LoadTextFile(item.path, holder_, environment_.charset);
     }
-    const Text& text = holder_.Read();
-    // Counted, filtered and rowed as the window program's CompressHtml does it.
+    // Counted, filtered and rowed as the window program's CompressHtml does it. The filter works
+    // in the text's own memory: its result is never longer.
+    Text text = holder_.Take();
     const std::int32_t in_count = SizeCount(text, environment_.charset);
-    Text compressed = FilterMarkup(text);
-    const std::int32_t out_count = SizeCount(compressed, environment_.charset);
+    FilterMarkupInPlace(text);
+    const std::int32_t out_count = SizeCount(text, environment_.charset);
     FileRow row = MakeFileRow(item.path, in_count, out_count, environment_.decimal_separator,
                               PathRule::Posix, environment_.charset);
-    holder_.Put(std::move(compressed));
+    holder_.Put(std::move(text));
     if (options_.to_stdout) {
         WriteAll(streams_.out, holder_.Read());
     } else if (!options_.dry_run) {

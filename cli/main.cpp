@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "engine/large_text.h"
 
 int main(int argc, char** argv) {
     // The terminal widths of names in the table report follow the user's charset.
     std::setlocale(LC_CTYPE, "");
+    // A batch runs file after file: the memory one file's texts free serves the next.
+    tersanova::ReuseFreedMemory();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const tersanova::cli::Streams streams;
     return tersanova::cli::RunCommand(args, streams, tersanova::cli::UserEnvironment(streams));
