@@ -5,44 +5,19 @@
 #include <cstring>
 
 #include "engine/kernels.h"
+#include "engine/utf8.h"
 
 namespace tersanova {
 
 std::int64_t Utf16UnitsOfUtf8Reference(const char* text, std::size_t length) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const std::string_view bytes(text, length);
     std::int64_t units = 0;
     std::size_t i = 0;
     while (i < length) {
-        const unsigned char b = s[i];
-        std::size_t need = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (b < 0x80) {
-            ++units;
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            if (b == 0xE0) lo = 0xA0;  // no overlong forms
-            if (b == 0xED) hi = 0x9F;  // no surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-        }
-        bool ok = need != 0 && length - i > need;
-        for (std::size_t k = 1; ok && k <= need; ++k) {
-            const unsigned char c = s[i + k];
-            ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-        }
-        if (!ok) {
-            ++units;  // an invalid byte stands for one character
-            ++i;
-            continue;
-        }
-        units += need == 3 ? 2 : 1;
-        i += need + 1;
+        const std::size_t sequence = Utf8SequenceLength(bytes.substr(i));
+        // A stray byte stands for one character; a four-byte sequence needs a surrogate pair.
+        units += sequence == 4 ? 2 : 1;
+        i += sequence == 0 ? 1 : sequence;
     }
     return units;
 }
