@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMetaObject>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWidget>
 #include <new>
 
@@ -68,7 +69,10 @@ void TApplication::Initialize() {
     QCoreApplication::setApplicationVersion(FromView(version::kProductVersionText));
     QCoreApplication::setOrganizationName(FromView(version::kCompanyName));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/MAINICON.ico")));
-    QApplication::setStyle(new HintTimingStyle);
+    // The proxy needs a base of its own: left to itself it would take the application style,
+    // which is then the proxy.
+    QApplication::setStyle(
+        new HintTimingStyle(QStyleFactory::create(QApplication::style()->name())));
     // The main window alone ends the program; the options dialog never does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

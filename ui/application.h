@@ -54,7 +54,8 @@ class TApplication {
 
     // Creates a window of class Form owned by the application and stores it in reference. The first
     // window created becomes the main window. When construction fails the reference is left null
-    // and the error goes on.
+    // and the error goes on. The reference must outlive the application object, which sets it back
+    // to null when it destroys the window.
     template <class Form, class Reference>
     void CreateForm(Reference*& reference) {
         reference = nullptr;
