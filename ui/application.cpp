@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <new>
 
+#include "resources/pictures/pictures.h"
 #include "tersanova/version_record.h"
 #include "ui/error_text.h"
 
@@ -68,7 +69,9 @@ void TApplication::Initialize() {
     QCoreApplication::setApplicationName(FromView(version::kProductName));
     QCoreApplication::setApplicationVersion(FromView(version::kProductVersionText));
     QCoreApplication::setOrganizationName(FromView(version::kCompanyName));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/MAINICON.ico")));
+    // The desktop entry installed with the program, tersanova.desktop, describes this application.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tersanova"));
+    QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(pictures::kMainIcon)));
     // The proxy needs a base of its own: left to itself it would take the application style,
     // which is then the proxy.
     QApplication::setStyle(

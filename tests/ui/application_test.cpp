@@ -146,6 +146,8 @@ TEST_F(ApplicationTest, InitializePublishesIdentityAndHintTiming) {
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Tersanova"));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Velmora"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("tersanova"));
+    EXPECT_TRUE(QGuiApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 2500);
     application_->CreateForm<TForm1>(Form1);

@@ -89,6 +89,19 @@ TEST_F(MainWindowTest, BandCarriesItsControlsAtTheirPlaces) {
     EXPECT_TRUE(form_.Image1->hasScaledContents());
 }
 
+TEST_F(MainWindowTest, PicturesAreTheLayoutsOwn) {
+    // The logo comes through the program's own decoder (RGB888), one to one at its size.
+    EXPECT_EQ(form_.Image1->Picture().size(), QSize(146, 60));
+    EXPECT_EQ(form_.Image1->Picture().format(), QImage::Format_RGB888);
+    EXPECT_EQ(form_.SpeedButton1->glyph().size(), QSize(27, 32));
+    EXPECT_EQ(form_.SpeedButton2->glyph().size(), QSize(28, 33));
+    EXPECT_EQ(form_.SpeedButton1->iconSize(), QSize(27, 32));
+    // The glyph's background colour (its lower left pixel) is drawn transparent.
+    QImage shown = form_.SpeedButton1->icon().pixmap(QSize(27, 32)).toImage();
+    EXPECT_EQ(shown.pixelColor(0, 31).alpha(), 0);
+    EXPECT_EQ(form_.CoolBar1->bandBitmap().size(), QSize(65, 65));
+}
+
 TEST_F(MainWindowTest, BandControlsShowTheirTextsFontsCursorsAndHints) {
     EXPECT_EQ(form_.SpeedButton1->text(), QStringLiteral("Open"));
     EXPECT_EQ(form_.SpeedButton2->text(), QStringLiteral("Options"));
