@@ -96,6 +96,73 @@ void ProbeLook(const QImage& shot, QPoint origin) {
     Check(list_ok, "empty list fills the window below the band");
 }
 
+std::string ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+}
+
+void WriteAll(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// Dark pixels (text) in a strip of the list's first column.
+bool RowShowsText(const QImage& shot, QPoint origin, int top) {
+    for (int y = top; y < top + 14; ++y) {
+        for (int x = 4; x < 140; ++x) {
+            if (shot.pixelColor(origin + QPoint(x, y)).lightness() < 100) return true;
+        }
+    }
+    return false;
+}
+
+// The Open command driven from outside the process: a click on the Open button, two names typed
+// into the dialog's file-name box, Enter.
+void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folder,
+                const QImage& before, const QString& screenshot) {
+    const QString a = folder.filePath(QStringLiteral("a.html"));
+    const QString b = folder.filePath(QStringLiteral("b.css"));
+    Run({"mousemove", QString::number(origin.x() + 36), QString::number(origin.y() + 28), "click",
+         "1"});
+
+    QString dialog;
+    for (int attempt = 0; attempt < 100 && dialog.isEmpty(); ++attempt) {
+        for (const QString& found :
+             Run({"search", "--onlyvisible", "--name", "."}).split(QLatin1Char('\n'))) {
+            if (!found.isEmpty() && found != window) dialog = found;
+        }
+        if (dialog.isEmpty()) QThread::msleep(100);
+    }
+    Check(!dialog.isEmpty(), "Open button shows the file dialog");
+    if (dialog.isEmpty()) return;
+    QThread::msleep(300);
+    Run({"windowfocus", "--sync", dialog});
+    Run({"type", "--delay", "20", QStringLiteral("\"a.html\" \"b.css\"")});
+    QThread::msleep(200);
+    Run({"key", "Return"});
+
+    bool done = false;
+    for (int attempt = 0; attempt < 100 && !done; ++attempt) {
+        done = ReadAll(a) == "<p> a</p>" && ReadAll(b) == "b {}";
+        if (!done) QThread::msleep(100);
+    }
+    Check(done, "both files are compressed in place");
+    QThread::msleep(500);
+    QImage shot = Screen();
+    shot.save(QString(screenshot).replace(QStringLiteral(".png"), QStringLiteral("-after.png")));
+    // Header at 65..~85; rows follow.
+    int rows_with_text = 0;
+    for (int top = 84; top < 84 + 5 * 16; top += 4) {
+        if (RowShowsText(shot, origin, top)) ++rows_with_text;
+    }
+    Check(rows_with_text >= 2, "the list shows the files' rows");
+    Check(
+        shot.pixelColor(origin + QPoint(600, 448)) != before.pixelColor(origin + QPoint(600, 448)),
+        "the progress bar has moved");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,8 +175,16 @@ int main(int argc, char** argv) {
     const QString program = QString::fromLocal8Bit(argv[1]);
     const QString screenshot = QString::fromLocal8Bit(argv[2]);
 
+    const bool batch = argc > 3 && QByteArray(argv[3]) == "batch";
+    QTemporaryDir folder;
+    if (batch) {
+        WriteAll(folder.filePath(QStringLiteral("a.html")), "<p>  a</p>\n<!-- x -->\n");
+        WriteAll(folder.filePath(QStringLiteral("b.css")), "b  {\n}\n");
+    }
+
     QProcess tersanova;
     tersanova.setProcessChannelMode(QProcess::ForwardedChannels);
+    tersanova.setWorkingDirectory(folder.path());
     tersanova.start(program, {});
     Check(tersanova.waitForStarted(5000), "program starts");
 
@@ -121,6 +196,7 @@ int main(int argc, char** argv) {
     QImage shot = Screen();
     shot.save(screenshot);
     ProbeLook(shot, origin);
+    if (batch) ProbeBatch(window, origin, folder, shot, screenshot);
 
     tersanova.terminate();
     tersanova.waitForFinished(5000);
