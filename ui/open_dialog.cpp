@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 #include "ui/chosen_paths.h"
 
@@ -39,6 +42,12 @@ class AcceptingFileDialog : public QFileDialog {
 };
 
 }  // namespace
+
+QPoint TOpenDialog::DialogPlace(const QRect& screen, const QSize& size) {
+    const int free_width = screen.width() - size.width();
+    const int free_height = screen.height() - size.height();
+    return {screen.x() + std::max(free_width, 0) / 2, screen.y() + std::max(free_height, 0) / 3};
+}
 
 TOpenDialog::TOpenDialog(QWidget* parent) : QWidget(parent) { setVisible(false); }
 
@@ -83,6 +92,11 @@ std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
         dialog.selectFile(file_name_);
     } else if (!initial_dir_.isEmpty()) {
         dialog.setDirectory(initial_dir_);
+    }
+
+    dialog.resize(dialog.sizeHint());
+    if (QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        dialog.move(DialogPlace(screen->availableGeometry(), dialog.frameGeometry().size()));
     }
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

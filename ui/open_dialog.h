@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QFlags>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -62,6 +65,9 @@ class TOpenDialog : public QWidget {
     // it is about to show. An empty function restores the real dialog.
     using AnswerSource = std::function<std::optional<Answer>(const TOpenDialog&)>;
     static AnswerSource SetAnswerSource(AnswerSource source);
+
+    // Where the dialog shows on a screen: centred across, a third of the free height above it.
+    static QPoint DialogPlace(const QRect& screen, const QSize& size);
 
     // The Qt name filters for this dialog's filter string, in its order.
     QStringList NameFilters() const;

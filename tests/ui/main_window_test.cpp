@@ -266,3 +266,16 @@ TEST_F(MainWindowLinksTest, OptionsButtonShowsTheOneOptionsDialog) {
 
 }  // namespace
 }  // namespace tersanova
+
+namespace tersanova {
+namespace {
+
+TEST(OpenDialogPlace, CentredAcrossWithAThirdOfTheFreeHeightAbove) {
+    EXPECT_EQ(TOpenDialog::DialogPlace(QRect(0, 0, 1000, 700), QSize(400, 400)), QPoint(300, 100));
+    EXPECT_EQ(TOpenDialog::DialogPlace(QRect(1920, 30, 1280, 994), QSize(640, 400)),
+              QPoint(2240, 228));
+    EXPECT_EQ(TOpenDialog::DialogPlace(QRect(0, 0, 300, 200), QSize(400, 400)), QPoint(0, 0));
+}
+
+}  // namespace
+}  // namespace tersanova
