@@ -114,8 +114,10 @@ void TForm1::SpeedButton1Click(QObject*) {
 }
 
 Text TForm1::CompressHtml(const Text& text, const std::string& path) {
-    auto* row = new QTreeWidgetItem(ListView1);
+    // A caption the user can edit in place; nothing reads the edited text.
+    auto* row = new QTreeWidgetItem();
     row->setFlags(row->flags() | Qt::ItemIsEditable);
+    ListView1->addTopLevelItem(row);
     row->setText(0, Local(FileNameCaption(path, PathRule::Posix, charset_)));
     row->setText(1, Local(path));
     const std::int32_t in = SizeCount(text, charset_);
