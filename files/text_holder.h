@@ -13,6 +13,9 @@ public:
     // The longest text the holder takes: one whose size count still fits a 32-bit signed integer.
     static constexpr std::size_t kCapacity = 0x7FFFFFFE;
 
+    // True when a text of this length fits the holder.
+    static constexpr bool Fits(std::size_t length) { return length <= kCapacity; }
+
     TextHolder() = default;
     explicit TextHolder(Text initial) : text_(std::move(initial)) {}
 

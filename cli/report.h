@@ -1,0 +1,48 @@
+// The report of a batch: one file row per file done, as a table, as tab-separated values or as
+// JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/file_row.h"
+
+namespace tersanova::cli {
+
+// The figures of all rows together: counts summed, texts written by the engine's rules.
+struct TotalRow {
+    std::size_t files = 0;
+    std::int64_t in_count = 0;
+    std::int64_t out_count = 0;
+    std::string size_in;
+    std::string size_out;
+    std::string release_size;
+    std::string ratio;
+};
+
+TotalRow MakeTotalRow(const std::vector<FileRow>& rows, std::string_view decimal_separator);
+
+// Width of a text on a terminal in the process's LC_CTYPE locale: multibyte characters take their
+// display width, a byte that starts no valid character takes one column.
+std::size_t DisplayWidth(std::string_view text);
+
+// The six column headers, aligned over the rows, then the rows and a total row. Texts column
+// left-aligned, figures right-aligned; control characters in names are shown as "?". Empty when
+// there are no rows.
+std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
+
+// One line: the six cells joined by TAB. A backslash, TAB, LF or CR inside a cell is written as
+// "\\", "\t", "\n" or "\r", so every line has exactly six cells.
+std::string TsvLine(const FileRow& row);
+
+// A JSON text: {"files":[{six texts and the two counts}, ...],"total":{...}}. Strings are UTF-8;
+// a byte that is not part of valid UTF-8 is written as the character of the same code in
+// ISO-8859-1 (\u0080 to \u00ff), so the document is always valid.
+std::string JsonReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
+
+// A JSON string literal of the bytes, quotes included, escaped as above.
+std::string JsonString(std::string_view bytes);
+
+}  // namespace tersanova::cli

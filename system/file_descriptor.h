@@ -1,0 +1,41 @@
+// An open file of the operating system, and the plain reads and writes the file layer builds on.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace tersanova {
+
+// Owns one file descriptor and closes it when it goes. Move-only.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    ~FileDescriptor();
+
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const noexcept { return fd_; }
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// open(2) with the given flags plus O_CLOEXEC, going on after interruptions. On failure the result
+// is not open and errno tells why.
+FileDescriptor OpenFile(const char* path, int flags, mode_t mode = 0);
+
+// Reads n bytes from the offset on, going on after partial reads and interruptions. Returns the
+// count read, less than n only at the end of the file, or -1 on an error (errno tells which).
+ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t offset);
+
+// Writes n bytes from the offset on, going on after partial writes and interruptions. Returns the
+// count written; less than n means an error stopped it, and errno tells which.
+std::size_t WriteAt(int fd, const char* buffer, std::size_t n, off_t offset);
+
+}  // namespace tersanova

@@ -1,0 +1,17 @@
+// Whole-file locks that keep two programs from writing one file at once, or from reading it while
+// another writes. They belong to the open file description: two opens of one file conflict even
+// in one process, and the lock goes when the last descriptor of that open is closed.
+#pragma once
+
+namespace tersanova {
+
+enum class LockKind {
+    Shared,     // others may read and share the lock, nobody may take it exclusively
+    Exclusive,  // nobody else may hold any lock on the file
+};
+
+// Locks the whole file open on fd without waiting. False when another open file description holds
+// a conflicting lock, or when the file cannot be locked at all (errno tells which).
+bool TryLockFile(int fd, LockKind kind);
+
+}  // namespace tersanova
