@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <new>
 
+#include "engine/error_text.h"
 #include "resources/pictures/pictures.h"
 #include "tersanova/version_record.h"
-#include "ui/error_text.h"
 
 namespace tersanova {
 
@@ -129,7 +129,7 @@ void TApplication::Terminate() {
 void TApplication::ShowException(const Exception& error) {
     ErrorBox box;
     box.caption = title_;
-    box.text = QString::fromLocal8Bit(ErrorBoxText(error.Message()));
+    box.text = QString::fromLocal8Bit(WithFinalStop(error.Message()));
     box.owner = QApplication::activeWindow();
     if (error_box_hook_) {
         error_box_hook_(box);

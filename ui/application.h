@@ -75,7 +75,7 @@ class TApplication {
     QWidget* MainForm() const { return main_form_; }
 
     // The error box for an error: caption the title, the critical icon, one OK button, the message
-    // under ErrorBoxText. Modal; returns when the user dismisses it.
+    // with its closing full stop (WithFinalStop). Modal; returns when the user dismisses it.
     void ShowException(const Exception& error);
 
     // Default handling of the error being handled (call from inside a catch block): releases any

@@ -39,6 +39,17 @@ class AcceptingFileDialog : public QFileDialog {
         }
         QDialog::accept();
     }
+
+  protected:
+    // Placed once its size is final, just before it appears.
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        QWidget* owner = parentWidget();
+        QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            move(TOpenDialog::DialogPlace(screen->availableGeometry(), frameGeometry().size()));
+        }
+    }
 };
 
 }  // namespace
@@ -92,11 +103,6 @@ std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
         dialog.selectFile(file_name_);
     } else if (!initial_dir_.isEmpty()) {
         dialog.setDirectory(initial_dir_);
-    }
-
-    dialog.resize(dialog.sizeHint());
-    if (QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
-        dialog.move(DialogPlace(screen->availableGeometry(), dialog.frameGeometry().size()));
     }
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

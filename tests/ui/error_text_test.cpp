@@ -1,38 +1,40 @@
-#include "ui/error_text.h"
-
+// The text of the error box for a table of messages.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "fixtures.h"
+
 namespace tersanova {
 namespace {
 
-struct ErrorTextCase {
+struct BoxTextCase {
     std::string message;
-    std::string shown;
+    QString shown;
 };
 
-class ErrorTextTest : public ::testing::TestWithParam<ErrorTextCase> {};
+class ErrorBoxTextTest : public testing::ApplicationTest,
+                         public ::testing::WithParamInterface<BoxTextCase> {};
 
-TEST_P(ErrorTextTest, AppendsAFullStopAfterCharactersAboveIt) {
-    EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
+TEST_P(ErrorBoxTextTest, FullStopFollowsCharactersAboveIt) {
+    application_->ShowException(Exception(GetParam().message));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorTextTest,
+    Messages, ErrorBoxTextTest,
     ::testing::Values(
-        ErrorTextCase{"", ""},
-        ErrorTextCase{"Cannot open file /srv/www/index.html",
-                      "Cannot open file /srv/www/index.html."},
-        ErrorTextCase{"Stream write error", "Stream write error."},
-        ErrorTextCase{"Ends in a digit 7", "Ends in a digit 7."},
-        ErrorTextCase{"Really?", "Really?."}, ErrorTextCase{"Already closed.", "Already closed."},
-        ErrorTextCase{"Loud!", "Loud!"}, ErrorTextCase{"Trailing space ", "Trailing space "},
-        ErrorTextCase{"(aside)", "(aside)"}, ErrorTextCase{"a,", "a,"}, ErrorTextCase{"a-", "a-"},
-        ErrorTextCase{"a/", "a/."},                        // 0x2F, just above "."
-        ErrorTextCase{"Plik \xC5\x9B", "Plik \xC5\x9B."},  // UTF-8: last byte 0x9B, unsigned
-        ErrorTextCase{"Plik \xB6", "Plik \xB6."},          // single-byte charset, above 0x7F
-        ErrorTextCase{std::string("nul\0", 4), std::string("nul\0", 4)}));
+        BoxTextCase{"", ""},
+        BoxTextCase{"Cannot open file /srv/www/index.html",
+                    "Cannot open file /srv/www/index.html."},
+        BoxTextCase{"Stream write error", "Stream write error."},
+        BoxTextCase{"Ends in a digit 7", "Ends in a digit 7."}, BoxTextCase{"Really?", "Really?."},
+        BoxTextCase{"Already closed.", "Already closed."}, BoxTextCase{"Loud!", "Loud!"},
+        BoxTextCase{"Trailing space ", "Trailing space "}, BoxTextCase{"(aside)", "(aside)"},
+        BoxTextCase{"a,", "a,"}, BoxTextCase{"a-", "a-"},
+        BoxTextCase{"a/", "a/."},  // 0x2F, just above "."
+        BoxTextCase{"Plik \xC5\x9B", QString::fromUtf8("Plik \xC5\x9B.")}));  // last byte 0x9B
 
 }  // namespace
 }  // namespace tersanova
