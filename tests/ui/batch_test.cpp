@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "fixtures.h"
+#include "ui/chosen_paths.h"
 #include "ui/controls.h"
 #include "ui/open_dialog.h"
 #include "ui/unit1.h"
@@ -232,6 +233,20 @@ TEST_F(BatchTest, DialogRemembersTheLastConfirmedChoiceOnly) {
     EXPECT_EQ(seen_file_names_[1], Path("b.php"));
     EXPECT_EQ(seen_file_names_[2], Path("b.php"));
     EXPECT_EQ(seen_filter_indexes_, (std::vector<int>{1, 2, 2}));
+}
+
+TEST_F(BatchTest, AnswerTooLongForTheDialogCountsAsACancel) {
+    WriteBytes(Path("a.htm"), "a  b");
+    // The folder, each name and the closing NUL do not fit in the answer together.
+    std::vector<std::string> names(kOpenAnswerLimit / 6, "a.htm");
+    Choose(names, 3);
+    Click();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Bar2(), std::make_pair(100, 0));
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a  b");
+    EXPECT_TRUE(form_.OpenDialog1->fileName().isEmpty());
+    EXPECT_EQ(form_.OpenDialog1->filterIndex(), 1);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(BatchTest, TypedNameOfAMissingFileIsAcceptedAndStopsTheBatch) {
