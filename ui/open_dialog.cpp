@@ -85,7 +85,6 @@ std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
     if (owner == nullptr) owner = window();
     AcceptingFileDialog dialog(owner, title_);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(options_.testFlag(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                              : QFileDialog::AnyFile);
