@@ -1,0 +1,353 @@
+// The Open command end to end, with real files in a temporary folder: the rows it reports, what it
+// writes, the progress bar, and where it stops when a file fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "fixtures.h"
+#include "ui/chosen_paths.h"
+#include "ui/controls.h"
+#include "ui/open_dialog.h"
+#include "ui/unit1.h"
+
+namespace tersanova {
+namespace {
+
+using testing::ApplicationTest;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using Row = std::vector<std::string>;
+
+class BatchTest : public ApplicationTest {
+  protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        ASSERT_TRUE(folder_.isValid());
+        previous_source_ = TOpenDialog::SetAnswerSource([this](const TOpenDialog& dialog) {
+            seen_file_names_.push_back(dialog.fileName().toStdString());
+            seen_filter_indexes_.push_back(dialog.filterIndex());
+            std::optional<TOpenDialog::Answer> answer = next_answer_;
+            if (after_choice_) after_choice_();
+            return answer;
+        });
+    }
+    void TearDown() override {
+        TOpenDialog::SetAnswerSource(std::move(previous_source_));
+        ApplicationTest::TearDown();
+    }
+
+    std::string Folder() const { return folder_.path().toStdString(); }
+    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
+
+    // The user picks these names in the temporary folder (nothing: cancels).
+    void Choose(std::vector<std::string> names, int filter_index = 1) {
+        next_answer_ = TOpenDialog::Answer{Folder(), std::move(names), filter_index};
+    }
+    void Cancel() { next_answer_.reset(); }
+    void Click() { form_.SpeedButton1Click(form_.SpeedButton1); }
+    // The same, through the window: the click's error goes to the application's default handling.
+    void ClickOpenButton() { form_.SpeedButton1->click(); }
+
+    std::vector<Row> Rows() const {
+        std::vector<Row> rows;
+        for (int i = 0; i < form_.ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = form_.ListView1->topLevelItem(i);
+            Row row;
+            for (int column = 0; column < 6; ++column)
+                row.push_back(item->text(column).toStdString());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::pair<int, int> Bar2() const { return {form_.Bar2->maximum(), form_.Bar2->value()}; }
+
+    QTemporaryDir folder_;
+    TForm1 form_;
+    std::optional<TOpenDialog::Answer> next_answer_;
+    std::function<void()> after_choice_;
+    std::vector<std::string> seen_file_names_;
+    std::vector<int> seen_filter_indexes_;
+
+  private:
+    TOpenDialog::AnswerSource previous_source_;
+};
+
+TEST_F(BatchTest, OneFileIsCompressedInPlaceAndReported) {
+    WriteBytes(Path("index.htm"), "<p>  a <!-- note -->b</p>\n");
+    Choose({"index.htm"});
+    Click();
+    EXPECT_EQ(ReadBytes(Path("index.htm")), "<p> a b</p>");
+    // Loaded as "<p>  a <!-- note -->b</p>\r\n": 27 characters, 28 counted; 11 left, 12 counted.
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"index.htm", Path("index.htm"), "0.03 KB", "0.01 KB",
+                                         "0.02 KB", "57 %"}}));
+    EXPECT_EQ(Bar2(), std::make_pair(1, 1));
+    EXPECT_EQ(form_.Memo1->Holder().Read(), "<p> a b</p>");
+    EXPECT_TRUE(form_.ListView1->topLevelItem(0)->flags().testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BatchTest, LineBreaksOfEveryKindGoAndFilesGetExactlyTheResult) {
+    WriteBytes(Path("lf.html"), "<a>\n\t<b>\n</a>\n");
+    WriteBytes(Path("crlf.css"), "p {\r\n  color: red;\r\n}\r\n");
+    WriteBytes(Path("mixed.php"), "x\r\ny\nz\rw");
+    Choose({"lf.html", "crlf.css", "mixed.php"});
+    Click();
+    EXPECT_EQ(ReadBytes(Path("lf.html")), "<a><b></a>");
+    EXPECT_EQ(ReadBytes(Path("crlf.css")), "p { color: red;}");
+    EXPECT_EQ(ReadBytes(Path("mixed.php")), "xyzw");
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "lf.html");
+    EXPECT_EQ(rows[1][0], "crlf.css");
+    EXPECT_EQ(rows[2][0], "mixed.php");
+    // "x\r\ny\r\nz\r\nw" after normalisation: 10 characters, counted 11.
+    EXPECT_EQ(rows[2][2], "0.01 KB");
+    EXPECT_EQ(rows[2][5], "54 %");
+    EXPECT_EQ(Bar2(), std::make_pair(3, 3));
+}
+
+TEST_F(BatchTest, EmptyFileGetsItsRowAndStaysEmpty) {
+    WriteBytes(Path("empty.txt"), "");
+    Choose({"empty.txt"});
+    Click();
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"empty.txt", Path("empty.txt"), "0.00 KB", "0.00 KB",
+                                         "0.00 KB", "0 %"}}));
+    EXPECT_EQ(ReadBytes(Path("empty.txt")), "");
+}
+
+TEST_F(BatchTest, SecondBatchCompressesAgainAndCancelLeavesBarAndFiles) {
+    WriteBytes(Path("a.htm"), "a  <!--x-->  b\n");
+    WriteBytes(Path("b.htm"), "c\td\n");
+    Choose({"a.htm", "b.htm"});
+    Click();
+    // The comment splits the run of spaces, so two are left ...
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a  b");
+    Click();
+    // ... and the second batch filters the compressed text once more.
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a b");
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][2], "0.00 KB");
+    EXPECT_EQ(rows[0][5], "20 %");
+    EXPECT_EQ(rows[1][5], "0 %");
+
+    Cancel();
+    Click();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Bar2(), std::make_pair(2, 2));
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a b");
+    EXPECT_EQ(ReadBytes(Path("b.htm")), "cd");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BatchTest, BarCountsFilesWhileTheBatchRuns) {
+    for (const char* name : {"1.htm", "2.htm", "3.htm"}) WriteBytes(Path(name), "x");
+    std::vector<std::pair<int, int>> at_rows;
+    QObject::connect(form_.ListView1->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { at_rows.push_back(Bar2()); });
+    Choose({"1.htm", "2.htm", "3.htm"});
+    Click();
+    EXPECT_EQ(at_rows, (std::vector<std::pair<int, int>>{{3, 0}, {3, 1}, {3, 2}}));
+    EXPECT_EQ(Bar2(), std::make_pair(3, 3));
+}
+
+TEST_F(BatchTest, FileDeletedAfterTheChoiceStopsTheBatchThere) {
+    WriteBytes(Path("1.htm"), "a \n");
+    WriteBytes(Path("2.htm"), "b \n");
+    WriteBytes(Path("3.htm"), "c  \n");
+    Choose({"1.htm", "2.htm", "3.htm"});
+    after_choice_ = [this] { std::remove(Path("2.htm").c_str()); };
+    ClickOpenButton();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.toStdString(), "Cannot open file " + Path("2.htm") + ".");
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(ReadBytes(Path("1.htm")), "a ");
+    EXPECT_EQ(ReadBytes(Path("3.htm")), "c  \n");
+    EXPECT_EQ(Bar2(), std::make_pair(3, 1));
+}
+
+TEST_F(BatchTest, ReadOnlyFileGetsItsRowKeepsItsContentAndStopsTheBatch) {
+    WriteBytes(Path("1.htm"), "a \n");
+    WriteBytes(Path("ro.htm"), "r  o\n");
+    WriteBytes(Path("3.htm"), "c  \n");
+    ::chmod(Path("ro.htm").c_str(), 0444);
+    Choose({"1.htm", "ro.htm", "3.htm"});
+    ClickOpenButton();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.toStdString(), "Cannot create file " + Path("ro.htm") + ".");
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "ro.htm");
+    EXPECT_EQ(rows[1][3], "0.00 KB");
+    EXPECT_EQ(ReadBytes(Path("ro.htm")), "r  o\n");
+    EXPECT_EQ(ReadBytes(Path("3.htm")), "c  \n");
+    EXPECT_EQ(Bar2(), std::make_pair(3, 1));
+}
+
+TEST_F(BatchTest, FileHoldingNulBytesIsRefusedAndUntouched) {
+    const std::string with_nul("a \0 b\n", 6);
+    WriteBytes(Path("nul.htm"), with_nul);
+    Choose({"nul.htm"});
+    ClickOpenButton();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_[0].text.contains(QString::fromStdString(Path("nul.htm"))));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(ReadBytes(Path("nul.htm")), with_nul);
+    EXPECT_EQ(Bar2(), std::make_pair(1, 0));
+}
+
+TEST_F(BatchTest, DialogRemembersTheLastConfirmedChoiceOnly) {
+    WriteBytes(Path("a.php"), "");
+    WriteBytes(Path("b.php"), "");
+    Choose({"b.php", "a.php"}, 2);
+    Click();
+    Cancel();
+    Click();
+    Click();
+    ASSERT_EQ(seen_file_names_.size(), 3u);
+    EXPECT_EQ(seen_file_names_[0], "");
+    EXPECT_EQ(seen_file_names_[1], Path("b.php"));
+    EXPECT_EQ(seen_file_names_[2], Path("b.php"));
+    EXPECT_EQ(seen_filter_indexes_, (std::vector<int>{1, 2, 2}));
+}
+
+TEST_F(BatchTest, AnswerTooLongForTheDialogCountsAsACancel) {
+    WriteBytes(Path("a.htm"), "a  b");
+    // The folder, each name and the closing NUL do not fit in the answer together.
+    std::vector<std::string> names(kOpenAnswerLimit / 6, "a.htm");
+    Choose(names, 3);
+    Click();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Bar2(), std::make_pair(100, 0));
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a  b");
+    EXPECT_TRUE(form_.OpenDialog1->fileName().isEmpty());
+    EXPECT_EQ(form_.OpenDialog1->filterIndex(), 1);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BatchTest, TypedNameOfAMissingFileIsAcceptedAndStopsTheBatch) {
+    Choose({"missing.htm"});
+    ClickOpenButton();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.toStdString(), "Cannot open file " + Path("missing.htm") + ".");
+    EXPECT_EQ(form_.OpenDialog1->fileName().toStdString(), Path("missing.htm"));
+}
+
+// When Qt's file dialog shows modally, act on it as the user would.
+void WhenFileDialogShows(std::function<void(QFileDialog*)> act) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll, act] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            act(dialog);
+        } else {
+            QTimer::singleShot(10, *poll);
+        }
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Fills in the dialog's file-name box as a user's typing does (an edit, which also drops the
+// selection in the file list).
+void TypeFileNames(QFileDialog* dialog, const QString& names) {
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QApplication::setActiveWindow(dialog);
+    box->setFocus();
+    box->setText(names);
+    emit box->textEdited(names);
+}
+
+TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
+    TOpenDialog::SetAnswerSource({});
+    WriteBytes(Path("a.htm"), "a  \n");
+    WriteBytes(Path("b.htm"), "<!-- -->b\n");
+    const QString folder = folder_.path();
+    const QStringList filters = form_.OpenDialog1->NameFilters();
+
+    QStringList seen_filters;
+    QString seen_filter;
+    bool widget_based = false, many_files = false, modal = false, grip = true;
+    QPoint place, expected_place;
+    WhenFileDialogShows([&](QFileDialog* dialog) {
+        widget_based = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        many_files = dialog->fileMode() == QFileDialog::ExistingFiles;
+        seen_filters = dialog->nameFilters();
+        seen_filter = dialog->selectedNameFilter();
+        modal = dialog->windowModality() == Qt::ApplicationModal;
+        grip = dialog->isSizeGripEnabled();
+        place = dialog->pos();
+        expected_place = TOpenDialog::DialogPlace(dialog->screen()->availableGeometry(),
+                                                  dialog->frameGeometry().size());
+        dialog->setDirectory(folder);
+        dialog->selectNameFilter(filters[8]);
+        TypeFileNames(dialog, QStringLiteral("\"b.htm\" \"a.htm\""));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ClickOpenButton();
+    EXPECT_TRUE(widget_based);
+    EXPECT_TRUE(many_files);
+    EXPECT_EQ(seen_filters, filters);
+    EXPECT_EQ(seen_filter, filters[0]);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(grip);
+    EXPECT_EQ(place, expected_place);
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a ");
+    EXPECT_EQ(ReadBytes(Path("b.htm")), "b");
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], Path("b.htm"));
+    EXPECT_EQ(rows[1][1], Path("a.htm"));
+
+    // Next time: the same folder and filter entry, the first chosen file offered; a typed name of a
+    // file that does not exist is accepted.
+    QString directory, filter, offered;
+    WhenFileDialogShows([&](QFileDialog* dialog) {
+        directory = dialog->directory().absolutePath();
+        filter = dialog->selectedNameFilter();
+        offered = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        TypeFileNames(dialog, QStringLiteral("missing.htm"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ClickOpenButton();
+    EXPECT_EQ(directory, QDir(folder).absolutePath());
+    EXPECT_EQ(filter, filters[8]);
+    EXPECT_TRUE(offered.contains(QStringLiteral("b.htm"))) << offered.toStdString();
+    EXPECT_EQ(form_.OpenDialog1->fileName().toStdString(), Path("missing.htm"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.toStdString(), "Cannot open file " + Path("missing.htm") + ".");
+    EXPECT_EQ(Bar2(), std::make_pair(1, 0));
+
+    // A cancel: the list is emptied, nothing else changes.
+    WhenFileDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+    ClickOpenButton();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Bar2(), std::make_pair(1, 0));
+    EXPECT_EQ(form_.OpenDialog1->fileName().toStdString(), Path("missing.htm"));
+    EXPECT_EQ(form_.OpenDialog1->filterIndex(), 9);
+}
+
+}  // namespace
+}  // namespace tersanova

@@ -1,0 +1,281 @@
+// The main window as its layout builds it: controls, their places, texts and looks; resizing; the
+// links; the options button.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "fixtures.h"
+#include "tersanova/version_record.h"
+#include "ui/chosen_paths.h"
+#include "ui/controls.h"
+#include "ui/open_dialog.h"
+#include "ui/unit1.h"
+#include "ui/unit2.h"
+
+namespace tersanova {
+namespace {
+
+using testing::ApplicationTest;
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    }
+    TForm1 form_;
+};
+
+void ExpectFont(const QWidget* widget, int points, bool underline = false) {
+    SCOPED_TRACE(widget->objectName().toStdString());
+    EXPECT_EQ(widget->font().families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(widget->font().pointSize(), points);
+    EXPECT_EQ(widget->font().underline(), underline);
+    EXPECT_FALSE(widget->font().bold());
+    EXPECT_FALSE(widget->font().italic());
+}
+
+TEST_F(MainWindowTest, WindowHasItsCaptionClientSizeAndFont) {
+    EXPECT_EQ(form_.windowTitle(), QStringLiteral("Tersanova"));
+    EXPECT_EQ(form_.size(), QSize(688, 453));
+    EXPECT_TRUE(form_.toolTip().isEmpty());
+    ExpectFont(&form_, 8);
+}
+
+TEST_F(MainWindowTest, ClientAreaStacksBandListAndBar) {
+    EXPECT_EQ(form_.CoolBar1->geometry(), QRect(0, 0, 688, 65));
+    EXPECT_EQ(form_.ListView1->geometry(), QRect(0, 65, 688, 378));
+    EXPECT_EQ(form_.Bar2->geometry(), QRect(0, 443, 688, 10));
+    EXPECT_FALSE(form_.Bar1->isVisibleTo(&form_));
+    EXPECT_EQ(form_.Bar1->maximumHeight(), 10);
+    EXPECT_EQ(form_.Memo1->geometry(), QRect(512, 80, 137, 49));
+    EXPECT_FALSE(form_.Memo1->isVisibleTo(&form_));
+    EXPECT_FALSE(form_.OpenDialog1->isVisibleTo(&form_));
+    for (QWidget* child :
+         {static_cast<QWidget*>(form_.Bar1), static_cast<QWidget*>(form_.Bar2),
+          static_cast<QWidget*>(form_.CoolBar1), static_cast<QWidget*>(form_.Memo1),
+          static_cast<QWidget*>(form_.ListView1)}) {
+        EXPECT_EQ(child->parentWidget(), &form_) << child->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, BandCarriesItsControlsAtTheirPlaces) {
+    ExpectFont(form_.CoolBar1, 44);
+    EXPECT_EQ(form_.CoolBar1->bandText(), QStringLiteral(" "));
+
+    struct Placed {
+        QWidget* control;
+        QRect geometry;
+    };
+    for (const Placed& placed :
+         {Placed{form_.SpeedButton1, {8, 1, 57, 56}}, Placed{form_.Image1, {72, 0, 146, 60}},
+          Placed{form_.SpeedButton2, {560, 9, 57, 56}}}) {
+        EXPECT_EQ(placed.control->parentWidget(), form_.CoolBar1);
+        EXPECT_EQ(placed.control->geometry(), placed.geometry)
+            << placed.control->objectName().toStdString();
+    }
+    EXPECT_EQ(form_.Label1->parentWidget(), form_.CoolBar1);
+    EXPECT_EQ(form_.Label2->parentWidget(), form_.CoolBar1);
+    EXPECT_EQ(form_.Label1->pos(), QPoint(232, 8));
+    EXPECT_EQ(form_.Label2->pos(), QPoint(232, 32));
+    EXPECT_EQ(form_.Label1->size(), form_.Label1->sizeHint());
+    EXPECT_EQ(form_.Label2->size(), form_.Label2->sizeHint());
+    EXPECT_EQ(form_.Image1->maximumHeight(), 80);
+    EXPECT_TRUE(form_.Image1->hasScaledContents());
+}
+
+TEST_F(MainWindowTest, PicturesAreTheLayoutsOwn) {
+    // The logo comes through the program's own decoder (RGB888), one to one at its size.
+    EXPECT_EQ(form_.Image1->Picture().size(), QSize(146, 60));
+    EXPECT_EQ(form_.Image1->Picture().format(), QImage::Format_RGB888);
+    EXPECT_EQ(form_.SpeedButton1->glyph().size(), QSize(27, 32));
+    EXPECT_EQ(form_.SpeedButton2->glyph().size(), QSize(28, 33));
+    EXPECT_EQ(form_.SpeedButton1->iconSize(), QSize(27, 32));
+    // The glyph's background colour (its lower left pixel) is drawn transparent.
+    QImage shown = form_.SpeedButton1->icon().pixmap(QSize(27, 32)).toImage();
+    EXPECT_EQ(shown.pixelColor(0, 31).alpha(), 0);
+    EXPECT_EQ(form_.CoolBar1->bandBitmap().size(), QSize(65, 65));
+}
+
+TEST_F(MainWindowTest, BandControlsShowTheirTextsFontsCursorsAndHints) {
+    EXPECT_EQ(form_.SpeedButton1->text(), QStringLiteral("Open"));
+    EXPECT_EQ(form_.SpeedButton2->text(), QStringLiteral("Options"));
+    for (TSpeedButton* button : {form_.SpeedButton1, form_.SpeedButton2}) {
+        ExpectFont(button, 8);
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(button->shortcut().isEmpty());
+    }
+    EXPECT_TRUE(form_.SpeedButton1->isVisibleTo(&form_));
+    EXPECT_FALSE(form_.SpeedButton2->isVisibleTo(&form_));
+
+    EXPECT_EQ(form_.Label1->text(), QStringLiteral("www.velmora.example"));
+    EXPECT_EQ(form_.Label2->text(), QStringLiteral("kontakt@velmora.example"));
+    for (TLabel* label : {form_.Label1, form_.Label2}) {
+        ExpectFont(label, 10, /*underline=*/true);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        EXPECT_FALSE(label->autoFillBackground());
+    }
+    for (QWidget* linked :
+         {static_cast<QWidget*>(form_.Image1), static_cast<QWidget*>(form_.Label1),
+          static_cast<QWidget*>(form_.Label2)}) {
+        EXPECT_EQ(linked->cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_EQ(form_.SpeedButton1->cursor().shape(), Qt::ArrowCursor);
+
+    const QString invitation = QStringLiteral("Zapraszamy na naszą stronę");
+    EXPECT_EQ(form_.SpeedButton1->toolTip(), QStringLiteral("Open html and compress"));
+    EXPECT_EQ(form_.Image1->toolTip(), invitation);
+    EXPECT_EQ(form_.Label1->toolTip(), invitation);
+    EXPECT_TRUE(form_.Label2->toolTip().isEmpty());
+    EXPECT_EQ(form_.SpeedButton2->toolTip(),
+              QStringLiteral("Dodaj pliki przeznaczone do kompresji"));
+}
+
+TEST_F(MainWindowTest, ListHasSixColumnsEditableCaptionsAndNoSorting) {
+    QTreeWidget* list = form_.ListView1;
+    const QStringList captions = {"File", "Path", "Size in", "Size out", "Release size", "Ratio"};
+    ASSERT_EQ(list->columnCount(), 6);
+    for (int column = 0; column < 6; ++column) {
+        EXPECT_EQ(list->headerItem()->text(column), captions[column]);
+        EXPECT_EQ(list->header()->sectionSize(column), kListColumnWidths[column]);
+    }
+    EXPECT_EQ(std::vector<int>(std::begin(kListColumnWidths), std::end(kListColumnWidths)),
+              (std::vector<int>{150, 120, 90, 90, 110, 110}));
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(list->isSortingEnabled());
+    EXPECT_TRUE(list->header()->sectionsClickable());
+    EXPECT_FALSE(list->header()->isHidden());
+    EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(list->rootIsDecorated());
+    EXPECT_TRUE(list->editTriggers().testFlag(QAbstractItemView::EditKeyPressed));
+}
+
+TEST_F(MainWindowTest, BarsAndHolderStartAsTheLayoutSays) {
+    for (QProgressBar* bar : {form_.Bar1, form_.Bar2}) {
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+    }
+    EXPECT_EQ(form_.Memo1->Holder().Read(), "Memo1");
+    EXPECT_EQ(form_.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST_F(MainWindowTest, OpenDialogKeepsItsFilterAndOptions) {
+    TOpenDialog* dialog = form_.OpenDialog1;
+    EXPECT_EQ(dialog->filterIndex(), 1);
+    EXPECT_EQ(dialog->options(),
+              TOpenDialog::Options(TOpenDialog::ofHideReadOnly) | TOpenDialog::ofAllowMultiSelect);
+    EXPECT_TRUE(dialog->title().isEmpty());
+    EXPECT_TRUE(dialog->fileName().isEmpty());
+    EXPECT_TRUE(dialog->initialDir().isEmpty());
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"pliki html", "*.htm;*.html;*.jhtml;*.jhtm"},
+        {"pliki php", "*.php;*.php3;*.php4;*.phtm;*.pht"},
+        {"pliki style css", "*.css"},
+        {"pliki txt", "*.txt"},
+        {"SSI", "*.shtml;*.shtm;*.sht"},
+        {"Active Pages", "*.asp"},
+        {"ColdFussion", "*.cfml;*.cfm"},
+        {"XML", "*.xml"},
+        {"Wszystkie znane typy",
+         "*.htm;*.html;*.jhtml;*.jhtm;*.php;*.php3;*.php4;*.phtm;*.pht;*.css;*.txt;*.shtml;*.shtm;*"
+         ".sht;"
+         "*.asp;*.cfml;*.cfm;*.xml"},
+    };
+    std::string filter;
+    for (const auto& [description, patterns] : expected) {
+        filter += (filter.empty() ? "" : "|") + description + "|" + patterns;
+    }
+    EXPECT_EQ(dialog->filter().toStdString(), filter);
+
+    std::vector<FilterEntry> entries = ParseFilter(dialog->filter().toStdString());
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries[2].patterns, std::vector<std::string>{"*.css"});
+    EXPECT_EQ(dialog->NameFilters().value(0),
+              QStringLiteral("pliki html (*.htm *.html *.jhtml *.jhtm)"));
+    EXPECT_EQ(dialog->NameFilters().value(6), QStringLiteral("ColdFussion (*.cfml *.cfm)"));
+}
+
+TEST_F(MainWindowTest, ResizingKeepsBandFullWidthAndBarAtTheBottom) {
+    form_.resize(1000, 700);
+    QTRY_COMPARE_WITH_TIMEOUT(form_.CoolBar1->width(), 1000, 2000);
+    EXPECT_EQ(form_.CoolBar1->geometry(), QRect(0, 0, 1000, 65));
+    EXPECT_EQ(form_.Bar2->geometry(), QRect(0, 690, 1000, 10));
+    EXPECT_EQ(form_.ListView1->geometry(), QRect(0, 65, 1000, 625));
+    EXPECT_EQ(form_.SpeedButton1->geometry(), QRect(8, 1, 57, 56));
+    EXPECT_EQ(form_.Label2->pos(), QPoint(232, 32));
+    EXPECT_EQ(form_.Memo1->geometry(), QRect(512, 80, 137, 49));
+}
+
+class MainWindowLinksTest : public ApplicationTest {
+  protected:
+    TForm1 form_;
+};
+
+TEST_F(MainWindowLinksTest, LogoAndWebLabelOpenTheSiteAndMailLabelTheAddress) {
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    QTest::mouseClick(form_.Image1, Qt::LeftButton);
+    QTest::mouseClick(form_.Label1, Qt::LeftButton);
+    QTest::mouseClick(form_.Label2, Qt::LeftButton);
+    QTest::mouseClick(form_.Label2, Qt::RightButton);  // not a click
+
+    ASSERT_EQ(calls_.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls_[i].owner, &form_);
+        EXPECT_EQ(calls_[i].verb, "open");
+        EXPECT_EQ(calls_[i].file, "http://www.velmora.example/");
+        EXPECT_EQ(calls_[i].parameters, std::nullopt);
+        EXPECT_EQ(calls_[i].directory, std::nullopt);
+        EXPECT_EQ(calls_[i].show, 10);
+    }
+    EXPECT_EQ(calls_[2].owner, &form_);
+    EXPECT_EQ(calls_[2].verb, "open");
+    EXPECT_EQ(calls_[2].file, "mailto:kontakt@velmora.example");
+    EXPECT_EQ(calls_[2].parameters, std::optional<std::string>(""));
+    EXPECT_EQ(calls_[2].directory, std::optional<std::string>(""));
+    EXPECT_EQ(calls_[2].show, 0);
+    EXPECT_EQ(version::kMakerUrl, "http://www.velmora.example/");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindowLinksTest, OptionsButtonShowsTheOneOptionsDialog) {
+    TForm2 options;
+    Form2 = &options;
+    QPointer<TForm2> before = Form2;
+    for (int i = 0; i < 3; ++i) form_.SpeedButton2Click(form_.SpeedButton2);
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_EQ(Form2, before.data());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [](QWidget* w) { return qobject_cast<TForm2*>(w) != nullptr; }),
+              1);
+    Form2 = nullptr;
+}
+
+}  // namespace
+}  // namespace tersanova
+
+namespace tersanova {
+namespace {
+
+TEST(OpenDialogPlace, CentredAcrossWithAThirdOfTheFreeHeightAbove) {
+    EXPECT_EQ(TOpenDialog::DialogPlace(QRect(0, 0, 1000, 700), QSize(400, 400)), QPoint(300, 100));
+    EXPECT_EQ(TOpenDialog::DialogPlace(QRect(1920, 30, 1280, 994), QSize(640, 400)),
+              QPoint(2240, 228));
+    EXPECT_EQ(TOpenDialog::DialogPlace(QRect(0, 0, 300, 200), QSize(400, 400)), QPoint(0, 0));
+}
+
+}  // namespace
+}  // namespace tersanova

@@ -1,0 +1,50 @@
+#include "ui/chosen_paths.h"
+
+namespace tersanova {
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char delimiter) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find(delimiter, start);
+        parts.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ChosenPaths(const std::string& folder,
+                                                    const std::vector<std::string>& names) {
+    std::size_t answer = folder.size() + 1 + 1;
+    for (const std::string& name : names) answer += name.size() + 1;
+    if (answer > kOpenAnswerLimit) return std::nullopt;
+
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        if (!name.empty() && name.front() == '/') {
+            paths.push_back(name);
+        } else if (!folder.empty() && folder.back() == '/') {
+            paths.push_back(folder + name);
+        } else {
+            paths.push_back(folder + "/" + name);
+        }
+    }
+    return paths;
+}
+
+std::vector<FilterEntry> ParseFilter(const std::string& filter) {
+    std::vector<FilterEntry> entries;
+    if (filter.empty()) return entries;
+    std::vector<std::string> parts = Split(filter, '|');
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        entries.push_back({parts[i], Split(parts[i + 1], ';')});
+    }
+    return entries;
+}
+
+}  // namespace tersanova

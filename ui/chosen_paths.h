@@ -1,0 +1,28 @@
+// The open dialog's answer, turned into full paths, and its filter string. No window code here.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tersanova {
+
+// The most characters the dialog's answer may take: the folder and every name, each closed by a
+// NUL, plus one closing NUL.
+inline constexpr std::size_t kOpenAnswerLimit = 65519;
+
+// The full paths of the chosen names, in their order: each name joined to the folder with one "/"
+// (none added when the folder ends in "/"); a name that is already absolute is taken as it is.
+// Empty (the dialog counts as cancelled) when the answer would not fit in kOpenAnswerLimit.
+std::optional<std::vector<std::string>> ChosenPaths(const std::string& folder,
+                                                    const std::vector<std::string>& names);
+
+// One entry of a filter string "description|patterns|description|patterns...".
+struct FilterEntry {
+    std::string description;
+    std::vector<std::string> patterns;  // split at ";"
+};
+std::vector<FilterEntry> ParseFilter(const std::string& filter);
+
+}  // namespace tersanova

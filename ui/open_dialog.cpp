@@ -1,0 +1,138 @@
+#include "ui/open_dialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+#include "ui/chosen_paths.h"
+
+namespace tersanova {
+namespace {
+
+TOpenDialog::AnswerSource& CurrentAnswerSource() {
+    static TOpenDialog::AnswerSource source;
+    return source;
+}
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Path(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// Qt's dialog with the existence checks left out: a typed name is accepted whether or not such
+// a file exists.
+class AcceptingFileDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        QStringList files = selectedFiles();
+        if (files.isEmpty()) return;
+        if (files.size() == 1 && QFileInfo(files.front()).isDir()) {
+            setDirectory(files.front());
+            return;
+        }
+        QDialog::accept();
+    }
+
+  protected:
+    // Placed once its size is final, just before it appears.
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        QWidget* owner = parentWidget();
+        QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            move(TOpenDialog::DialogPlace(screen->availableGeometry(), frameGeometry().size()));
+        }
+    }
+};
+
+}  // namespace
+
+QPoint TOpenDialog::DialogPlace(const QRect& screen, const QSize& size) {
+    const int free_width = screen.width() - size.width();
+    const int free_height = screen.height() - size.height();
+    return {screen.x() + std::max(free_width, 0) / 2, screen.y() + std::max(free_height, 0) / 3};
+}
+
+TOpenDialog::TOpenDialog(QWidget* parent) : QWidget(parent) { setVisible(false); }
+
+TOpenDialog::AnswerSource TOpenDialog::SetAnswerSource(AnswerSource source) {
+    AnswerSource previous = std::move(CurrentAnswerSource());
+    CurrentAnswerSource() = std::move(source);
+    return previous;
+}
+
+QStringList TOpenDialog::NameFilters() const {
+    QStringList filters;
+    for (const FilterEntry& entry : ParseFilter(filter_.toStdString())) {
+        QStringList patterns;
+        for (const std::string& pattern : entry.patterns)
+            patterns << QString::fromStdString(pattern);
+        filters << QString::fromStdString(entry.description) + QStringLiteral(" (") +
+                       patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr) owner = window();
+    AcceptingFileDialog dialog(owner, title_);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(options_.testFlag(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                             : QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled(options_.testFlag(ofEnableSizing));
+    dialog.setWindowModality(Qt::ApplicationModal);
+
+    QStringList filters = NameFilters();
+    dialog.setNameFilters(filters);
+    if (filter_index_ >= 1 && filter_index_ <= filters.size()) {
+        dialog.selectNameFilter(filters.at(filter_index_ - 1));
+    }
+    if (!file_name_.isEmpty()) {
+        QFileInfo file(file_name_);
+        dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file_name_);
+    } else if (!initial_dir_.isEmpty()) {
+        dialog.setDirectory(initial_dir_);
+    }
+
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+    Answer answer;
+    answer.folder = Bytes(dialog.directory().absolutePath());
+    QString folder = dialog.directory().absolutePath();
+    for (const QString& file : dialog.selectedFiles()) {
+        QFileInfo info(file);
+        // Names in the dialog's folder travel as names; others as the full path they are.
+        answer.names.push_back(info.absolutePath() == folder ? Bytes(info.fileName())
+                                                             : Bytes(file));
+    }
+    answer.filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return answer;
+}
+
+bool TOpenDialog::Execute() {
+    std::optional<Answer> answer;
+    if (const AnswerSource& source = CurrentAnswerSource()) {
+        answer = source(*this);
+    } else {
+        answer = ShowFileDialog();
+    }
+    if (!answer || answer->names.empty()) return false;
+    std::optional<std::vector<std::string>> paths = ChosenPaths(answer->folder, answer->names);
+    if (!paths) return false;
+    files_ = std::move(*paths);
+    if (answer->filter_index >= 1) filter_index_ = answer->filter_index;
+    file_name_ = Path(files_.front());
+    return true;
+}
+
+}  // namespace tersanova

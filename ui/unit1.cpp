@@ -1,0 +1,157 @@
+#include "ui/unit1.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <climits>
+#include <cstdint>
+
+#include "engine/caption.h"
+#include "engine/figures.h"
+#include "engine/filter_markup.h"
+#include "engine/size_count.h"
+#include "files/text_file.h"
+#include "system/decimal_separator.h"
+#include "tersanova/version_record.h"
+#include "ui/controls.h"
+#include "ui/event_adapter.h"
+#include "ui/open_dialog.h"
+#include "ui/shell_open.h"
+#include "ui/unit2.h"
+#include "ui_TFORM1.h"
+
+namespace tersanova {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Texts of the user's locale (paths, figures) as the list shows them.
+QString Local(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+int ClampToInt(std::size_t value) { return value > INT_MAX ? INT_MAX : static_cast<int>(value); }
+
+}  // namespace
+
+TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()), charset_(Charset::FromEnvironment()) {
+    ui_->setupUi(this);
+    Bar1 = ui_->Bar1;
+    Bar2 = ui_->Bar2;
+    CoolBar1 = ui_->CoolBar1;
+    SpeedButton1 = ui_->SpeedButton1;
+    OpenDialog1 = ui_->OpenDialog1;
+    Memo1 = ui_->Memo1;
+    ListView1 = ui_->ListView1;
+    Label1 = ui_->Label1;
+    Label2 = ui_->Label2;
+    Image1 = ui_->Image1;
+    SpeedButton2 = ui_->SpeedButton2;
+
+    // The maker's addresses come from the version record, their one home.
+    Label1->setText(FromView(version::kMakerHost));
+    Label1->SizeToText();
+    Label2->setText(FromView(version::kMakerEmail));
+    Label2->SizeToText();
+
+    QHeaderView* header = ListView1->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    for (int column = 0; column < 6; ++column) {
+        header->resizeSection(column, kListColumnWidths[column]);
+        ListView1->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    // The selection shows only while the list has the focus.
+    QPalette palette = ListView1->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Inactive, QPalette::Text));
+    ListView1->setPalette(palette);
+
+    CenterOnScreen();
+    ReadRegionalSettings();
+
+    ConnectHandler(SpeedButton1, &TSpeedButton::clicked, this, &TForm1::SpeedButton1Click);
+    ConnectHandler(Image1, &TImage::Click, this, &TForm1::Image1Click);
+    ConnectHandler(Label1, &TLabel::Click, this, &TForm1::Label1Click);
+    ConnectHandler(Label2, &TLabel::Click, this, &TForm1::Label2Click);
+    ConnectHandler(SpeedButton2, &TSpeedButton::clicked, this, &TForm1::SpeedButton2Click);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ReadRegionalSettings() { decimal_separator_ = UserDecimalSeparator(); }
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) ReadRegionalSettings();
+    TForm::changeEvent(event);
+}
+
+void TForm1::SpeedButton1Click(QObject*) {
+    ListView1->clear();
+    if (!OpenDialog1->Execute()) return;
+    const std::vector<std::string>& paths = OpenDialog1->Files();
+    Bar2->setMaximum(ClampToInt(paths.size()));
+    Bar2->setValue(0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        Bar2->setValue(ClampToInt(i));
+        Memo1->Holder().Clear();
+        LoadTextFile(path, Memo1->Holder(), charset_);
+        Text compressed = CompressHtml(Memo1->Holder().Read(), path);
+        Memo1->Holder().Put(std::move(compressed));
+        SaveTextFile(path, Memo1->Holder());
+    }
+    Bar2->setValue(Bar2->maximum());
+}
+
+Text TForm1::CompressHtml(const Text& text, const std::string& path) {
+    // A caption the user can edit in place; nothing reads the edited text.
+    auto* row = new QTreeWidgetItem();
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    ListView1->addTopLevelItem(row);
+    row->setText(0, Local(FileNameCaption(path, PathRule::Posix, charset_)));
+    row->setText(1, Local(path));
+    const std::int32_t in = SizeCount(text, charset_);
+    row->setText(2, Local(SizeText(in, decimal_separator_)));
+    Bar1->setMaximum(ClampToInt(text.size()));
+    Bar1->setValue(0);
+    Text compressed = FilterMarkup(text);
+    const std::int32_t out = SizeCount(compressed, charset_);
+    row->setText(3, Local(SizeText(out, decimal_separator_)));
+    row->setText(4, Local(SizeText(std::int64_t{in} - out, decimal_separator_)));
+    row->setText(5, Local(RatioText(in, out)));
+    return compressed;
+}
+
+void TForm1::Image1Click(QObject*) {
+    ShellOpen({this, "open", std::string(version::kMakerUrl), std::nullopt, std::nullopt,
+               kShellShowDefault});
+}
+
+void TForm1::Label1Click(QObject*) {
+    ShellOpen({this, "open", std::string(version::kMakerUrl), std::nullopt, std::nullopt,
+               kShellShowDefault});
+}
+
+void TForm1::Label2Click(QObject*) {
+    ShellOpen({this, "open", "mailto:" + std::string(version::kMakerEmail), std::string(),
+               std::string(), kShellHide});
+}
+
+void TForm1::SpeedButton2Click(QObject*) {
+    if (Form2 == nullptr) return;
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
+
+}  // namespace tersanova

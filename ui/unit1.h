@@ -1,0 +1,75 @@
+// The main window: the tool band with the Open button, the logo and the maker's links, the report
+// list of compressed files and the progress bar.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/text.h"
+#include "system/charset.h"
+#include "ui/form.h"
+
+class QProgressBar;
+class QTreeWidget;
+namespace Ui {
+class TForm1;
+}
+
+namespace tersanova {
+
+class TCoolBar;
+class TImage;
+class TLabel;
+class TMemo;
+class TOpenDialog;
+class TSpeedButton;
+
+class TForm1 : public TForm {
+    Q_OBJECT
+  public:
+    TForm1();
+    ~TForm1() override;
+
+    QProgressBar* Bar1;
+    QProgressBar* Bar2;
+    TCoolBar* CoolBar1;
+    TSpeedButton* SpeedButton1;
+    TOpenDialog* OpenDialog1;
+    TMemo* Memo1;
+    QTreeWidget* ListView1;
+    TLabel* Label1;
+    TLabel* Label2;
+    TImage* Image1;
+    TSpeedButton* SpeedButton2;
+
+    // The Open command: compresses the chosen files in place, one row each.
+    void SpeedButton1Click(QObject* sender);
+    void Image1Click(QObject* sender);
+    void Label1Click(QObject* sender);
+    void Label2Click(QObject* sender);
+    void SpeedButton2Click(QObject* sender);
+
+    // Reports a file's text in a new row of the list and returns its compressed form.
+    Text CompressHtml(const Text& text, const std::string& path);
+
+    // The decimal separator the next rows are written with.
+    const std::string& DecimalSeparator() const { return decimal_separator_; }
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void ReadRegionalSettings();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    Charset charset_;
+    std::string decimal_separator_;
+};
+
+// The main window of the running program (null until created).
+extern TForm1* Form1;
+
+// Widths of the report list's columns, in their order.
+inline constexpr int kListColumnWidths[6] = {150, 120, 90, 90, 110, 110};
+
+}  // namespace tersanova
