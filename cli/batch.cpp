@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <new>
 
 #include "cli/folder_walk.h"
@@ -12,6 +13,8 @@
 #include "engine/filter_markup.h"
 #include "engine/line_breaks.h"
 #include "engine/size_count.h"
+#include "engine/size_counter.h"
+#include "files/mapped_text_file.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
 
@@ -108,9 +111,42 @@ void Batch::LoadStandardInput() {
     holder_.Put(std::move(text));
 }
 
+std::optional<FileRow> Batch::StreamToStandardOutput(const std::string& path) {
+    // The file is read from its mapping and never copied whole. Its compressed text is that of
+    // its bytes as they stand (normalising line breaks only adds CR and LF bytes beside others,
+    // and the filter drops those), and the counts follow from the bytes; every check that can
+    // refuse the file is made before the first byte is written.
+    const MappedTextFile file(path);
+    if (!file.IsMapped()) {
+        return std::nullopt;
+    }
+    const std::string_view bytes = file.Bytes();
+    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+        throw EInvalidOperation::NulBytes(path);
+    }
+    const Charset& charset = environment_.charset;
+    const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
+    if (!TextHolder::Fits(length)) {
+        throw EInvalidOperation::MemoCapacity();
+    }
+    const std::int32_t in_count = NormalisedSizeCount(bytes, length, charset);
+    SizeCounter out_count(charset);
+    stream_.Run(bytes, [&](std::string_view piece) {
+        out_count.Add(piece);
+        WriteAll(streams_.out, piece);
+    });
+    return MakeFileRow(path, in_count, out_count.Count(), environment_.decimal_separator,
+                       PathRule::Posix, charset);
+}
+
 FileRow Batch::Compress(const WorkItem& item) {
     if (item.kind == WorkItem::Kind::UnreadableFolder) {
         throw Exception("Cannot read folder " + item.path);
+    }
+    if (options_.to_stdout && item.kind == WorkItem::Kind::File) {
+        if (std::optional<FileRow> row = StreamToStandardOutput(item.path)) {
+            return *row;
+        }
     }
     holder_.Clear();
     if (item.kind == WorkItem::Kind::StandardInput) {

@@ -2,6 +2,7 @@
 // window program's Open command does it, with one file row per file done.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/streams.h"
 #include "engine/file_row.h"
+#include "engine/filter_stream.h"
 #include "files/text_holder.h"
 
 namespace tersanova::cli {
@@ -35,6 +37,7 @@ class Batch {
 
   private:
     FileRow Compress(const WorkItem& item);
+    std::optional<FileRow> StreamToStandardOutput(const std::string& path);
     void LoadStandardInput();
     void ReportError(const std::string& message);
     void ReportRow(const FileRow& row);
@@ -45,6 +48,7 @@ class Batch {
     const Environment& environment_;
     int report_fd_;
     TextHolder holder_;
+    MarkupFilterStream stream_;
     std::vector<FileRow> rows_;
 };
 
