@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "cli/folder_walk.h"
 #include "cli/held_signals.h"
@@ -11,11 +15,12 @@
 #include "cli/report.h"
 #include "engine/error_text.h"
 #include "engine/filter_markup.h"
+#include "engine/filter_stream.h"
 #include "engine/line_breaks.h"
 #include "engine/size_count.h"
 #include "engine/size_counter.h"
-#include "files/mapped_text_file.h"
 #include "files/text_file.h"
+#include "files/text_file_reader.h"
 #include "system/exceptions.h"
 
 namespace tersanova::cli {
@@ -111,31 +116,61 @@ void Batch::LoadStandardInput() {
     holder_.Put(std::move(text));
 }
 
-std::optional<FileRow> Batch::StreamToStandardOutput(const std::string& path) {
-    // The file is read from its mapping and never copied whole. Its compressed text is that of
-    // its bytes as they stand (normalising line breaks only adds CR and LF bytes beside others,
-    // and the filter drops those), and the counts follow from the bytes; every check that can
-    // refuse the file is made before the first byte is written.
-    const MappedTextFile file(path);
-    if (!file.IsMapped()) {
-        return std::nullopt;
-    }
-    const std::string_view bytes = file.Bytes();
-    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-        throw EInvalidOperation::NulBytes(path);
-    }
+FileRow Batch::StreamToStandardOutput(const std::string& path) {
+    // The file is read twice in pieces and never held whole. The first pass makes every check
+    // that can refuse it, before anything is written, and counts the text as the load would
+    // leave it; the second filters its bytes as they stand (normalising line breaks only adds CR
+    // and LF bytes beside others, which the filter drops) to standard output.
+    constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+    const TextFileReader file(path);
     const Charset& charset = environment_.charset;
-    const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
-    if (!TextHolder::Fits(length)) {
+    std::vector<char> buffer(kPieceBytes);
+    SizeCounter units(charset);
+    LineBreakGrowth growth(charset);
+    std::uint64_t length = 0;
+    for (;;) {
+        const std::size_t got = file.Read(buffer.data(), buffer.size(), length);
+        if (got == 0) {
+            break;
+        }
+        const std::string_view piece(buffer.data(), got);
+        if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) {
+            throw EInvalidOperation::NulBytes(path);
+        }
+        units.Add(piece);
+        growth.Add(piece);
+        length += got;
+        if (!TextHolder::Fits(length)) {
+            throw EInvalidOperation::MemoCapacity();
+        }
+    }
+    if (!TextHolder::Fits(length + growth.Added())) {
         throw EInvalidOperation::MemoCapacity();
     }
-    const std::int32_t in_count = NormalisedSizeCount(bytes, length, charset);
-    SizeCounter out_count(charset);
-    stream_.Run(bytes, [&](std::string_view piece) {
-        out_count.Add(piece);
+    const std::int32_t in_count =
+        SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
+
+    MarkupFilterStream stream(kPieceBytes);
+    SizeCounter out_units(charset);
+    const auto emit = [&](std::string_view piece) {
+        out_units.Add(piece);
         WriteAll(streams_.out, piece);
-    });
-    return MakeFileRow(path, in_count, out_count.Count(), environment_.decimal_separator,
+    };
+    std::uint64_t offset = 0;
+    while (offset < length) {
+        const std::span<char> room = stream.Room();
+        const std::size_t got = file.Read(
+            room.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
+            offset);
+        if (got == 0) {
+            break;
+        }
+        offset += got;
+        stream.Put(got, emit);
+    }
+    stream.Finish(emit);
+    return MakeFileRow(path, in_count, out_units.Count(), environment_.decimal_separator,
                        PathRule::Posix, charset);
 }
 
@@ -144,9 +179,7 @@ FileRow Batch::Compress(const WorkItem& item) {
         throw Exception("Cannot read folder " + item.path);
     }
     if (options_.to_stdout && item.kind == WorkItem::Kind::File) {
-        if (std::optional<FileRow> row = StreamToStandardOutput(item.path)) {
-            return *row;
-        }
+        return StreamToStandardOutput(item.path);
     }
     holder_.Clear();
     if (item.kind == WorkItem::Kind::StandardInput) {

@@ -2,7 +2,6 @@
 // window program's Open command does it, with one file row per file done.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "cli/options.h"
 #include "cli/streams.h"
 #include "engine/file_row.h"
-#include "engine/filter_stream.h"
 #include "files/text_holder.h"
 
 namespace tersanova::cli {
@@ -37,7 +35,7 @@ class Batch {
 
   private:
     FileRow Compress(const WorkItem& item);
-    std::optional<FileRow> StreamToStandardOutput(const std::string& path);
+    FileRow StreamToStandardOutput(const std::string& path);
     void LoadStandardInput();
     void ReportError(const std::string& message);
     void ReportRow(const FileRow& row);
@@ -48,7 +46,6 @@ class Batch {
     const Environment& environment_;
     int report_fd_;
     TextHolder holder_;
-    MarkupFilterStream stream_;
     std::vector<FileRow> rows_;
 };
 

@@ -19,22 +19,21 @@ std::size_t AfterFirstCloser(std::string_view stretch) {
 
 }  // namespace
 
-std::size_t NextFilterCut(std::string_view text, std::size_t from, std::size_t at_least) {
-    const std::size_t n = text.size();
-    std::size_t b = std::max<std::size_t>(from + std::max<std::size_t>(at_least, 1), 3);
-    // Each step moves the cut three bytes past the latest byte that forbids it.
-    while (b < n) {
+std::size_t LastFilterCut(std::string_view text) {
+    std::size_t b = text.size();
+    // A byte that forbids the cut at b forbids the three cuts after it: step before it.
+    while (b >= 3) {
         if (!MayEndBefore(text[b - 1])) {
-            b += 3;
+            b -= 1;
         } else if (!MayEndBefore(text[b - 2])) {
-            b += 2;
+            b -= 2;
         } else if (!MayEndBefore(text[b - 3])) {
-            b += 1;
+            b -= 3;
         } else {
             return b;
         }
     }
-    return n;
+    return 0;
 }
 
 bool CommentStateAfter(std::string_view stretch, bool in_comment) {
@@ -49,7 +48,8 @@ bool CommentStateAfter(std::string_view stretch, bool in_comment) {
         const bool closer =
             k >= 1 && k + 1 < stretch.size() && data[k - 1] == '-' && data[k + 1] == '>';
         if (closer) return false;
-        const bool opener = k >= 3 && data[k - 1] == '-' && data[k - 2] == '!' && data[k - 3] == '<';
+        const bool opener =
+            k >= 3 && data[k - 1] == '-' && data[k - 2] == '!' && data[k - 3] == '<';
         if (opener) return true;
         end = k;
     }
@@ -59,26 +59,49 @@ bool CommentStateAfter(std::string_view stretch, bool in_comment) {
 MarkupFilterStream::MarkupFilterStream(std::size_t chunk_bytes)
     : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
 
-void MarkupFilterStream::Run(std::string_view text,
-                             const std::function<void(std::string_view)>& emit) {
-    bool in_comment = false;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t to = NextFilterCut(text, from, chunk_bytes_);
-        std::string_view chunk = text.substr(from, to - from);
-        from = to;
-        const bool state_after = CommentStateAfter(chunk, in_comment);
-        if (in_comment) {
-            // The comment goes on up to and with the first closer.
-            const std::size_t after = AfterFirstCloser(chunk);
-            if (after == std::string_view::npos) continue;
-            chunk.remove_prefix(after);
-        }
-        in_comment = state_after;
-        if (buffer_.size() < chunk.size()) buffer_.resize(chunk.size());
-        const std::size_t length = FilterMarkupInto(chunk.data(), chunk.size(), buffer_.data());
-        if (length > 0) emit(std::string_view(buffer_.data(), length));
+std::span<char> MarkupFilterStream::Room() {
+    if (input_.size() < held_ + chunk_bytes_) input_.resize(held_ + chunk_bytes_);
+    return {input_.data() + held_, chunk_bytes_};
+}
+
+void MarkupFilterStream::Put(std::size_t count, const Emit& emit) {
+    held_ += std::min(count, chunk_bytes_);
+    const std::size_t cut = LastFilterCut(std::string_view(input_.data(), held_));
+    if (cut == 0) return;  // no cut yet: the stretch goes on
+    Filter(cut, emit);
+    std::memmove(input_.data(), input_.data() + cut, held_ - cut);
+    held_ -= cut;
+}
+
+void MarkupFilterStream::Finish(const Emit& emit) {
+    Filter(held_, emit);
+    held_ = 0;
+    in_comment_ = false;
+}
+
+void MarkupFilterStream::Filter(std::size_t length, const Emit& emit) {
+    std::string_view stretch(input_.data(), length);
+    const bool state_after = CommentStateAfter(stretch, in_comment_);
+    if (in_comment_) {
+        // The comment goes on up to and with the first closer.
+        const std::size_t after = AfterFirstCloser(stretch);
+        stretch.remove_prefix(after == std::string_view::npos ? stretch.size() : after);
     }
+    in_comment_ = state_after;
+    if (output_.size() < stretch.size()) output_.resize(stretch.size());
+    const std::size_t written = FilterMarkupInto(stretch.data(), stretch.size(), output_.data());
+    if (written > 0) emit(std::string_view(output_.data(), written));
+}
+
+void MarkupFilterStream::Run(std::string_view text, const Emit& emit) {
+    while (!text.empty()) {
+        const std::span<char> room = Room();
+        const std::size_t count = std::min(room.size(), text.size());
+        std::memcpy(room.data(), text.data(), count);
+        text.remove_prefix(count);
+        Put(count, emit);
+    }
+    Finish(emit);
 }
 
 }  // namespace tersanova

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/line_breaks.h"
 #include "engine/size_count.h"
 #include "engine/utf8.h"
 
@@ -52,8 +53,8 @@ std::size_t CutUtf8Start(std::string_view bytes) {
 void SizeCounter::Add(std::string_view piece) {
     if (ended_) return;
     if (const void* nul = std::memchr(piece.data(), 0, piece.size())) {
-        AddWhole(piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                          piece.data())));
+        AddWhole(piece.substr(
+            0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data())));
         units_ += CarriedUnits();
         carried_.clear();
         ended_ = true;
@@ -102,16 +103,37 @@ void SizeCounter::AddWhole(std::string_view piece) {
     }
 }
 
-std::int64_t SizeCounter::CarriedUnits() const {
-    return SizeUnits(carried_, charset_);
-}
+std::int64_t SizeCounter::CarriedUnits() const { return SizeUnits(carried_, charset_); }
 
 std::int32_t SizeCounter::Count() const { return SizeCountOfUnits(units_ + CarriedUnits()); }
 
-std::int32_t NormalisedSizeCount(std::string_view text, std::size_t normalised_length,
-                                 const Charset& charset) {
-    return SizeCountOfUnits(SizeUnits(text, charset) +
-                            static_cast<std::int64_t>(normalised_length - text.size()));
+void LineBreakGrowth::Add(std::string_view piece) {
+    if (piece.empty()) return;
+    if (charset_.Kind() != CharsetKind::DoubleByte) {
+        // Each piece by itself; a CR LF pair cut in two counted as two lone breaks, one more each.
+        added_ += NormalisedLength(piece.data(), piece.size(), charset_) - piece.size();
+        if (after_cr_ && piece.front() == '\n') added_ -= 2;
+        after_cr_ = piece.back() == '\r';
+        return;
+    }
+    for (const char c : piece) {
+        if (lead_pending_) {
+            lead_pending_ = false;  // taken with its lead byte, never a break
+            continue;
+        }
+        const bool ends_pair = after_cr_ && c == '\n';
+        after_cr_ = false;
+        if (ends_pair) {
+            added_ -= 1;  // the CR counted one more; the pair keeps its length
+        } else if (c == '\r') {
+            added_ += 1;
+            after_cr_ = true;
+        } else if (c == '\n') {
+            added_ += 1;
+        } else if (charset_.IsLeadByte(static_cast<unsigned char>(c))) {
+            lead_pending_ = true;
+        }
+    }
 }
 
 }  // namespace tersanova

@@ -18,9 +18,9 @@ using testing::Bytes;
 
 // Random texts drawn mostly from the bytes the filter and the line-break rule look at.
 std::string RandomText(std::mt19937& rng, std::size_t length) {
-    static const char kAlphabet[] = {' ', ' ',  ' ', '\t', '\r', '\r', '\n', '\n', '<',    '!',
-                                     '-', '-',  '-', '>',  'a',  'b',  '\0', '\x80', '\xff',
-                                     '\xa0', '\xc4'};
+    static const char kAlphabet[] = {' ',  ' ', ' ',  '\t',   '\r',   '\r',   '\n',
+                                     '\n', '<', '!',  '-',    '-',    '-',    '>',
+                                     'a',  'b', '\0', '\x80', '\xff', '\xa0', '\xc4'};
     static const char* const kPatterns[] = {"<!--", "-->", "<!-", "--", "  "};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 1);
     std::uniform_int_distribution<std::size_t> pattern(0, 5 * std::size(kPatterns) - 1);
@@ -82,12 +82,12 @@ TEST(CommentStateAfter, FollowsTheLastMatch) {
     EXPECT_FALSE(CommentStateAfter("", false));
     EXPECT_TRUE(CommentStateAfter("", true));
     EXPECT_TRUE(CommentStateAfter("a<!--b", false));
-    EXPECT_FALSE(CommentStateAfter("<!-->", false));   // the closer shares the opener's dashes
+    EXPECT_FALSE(CommentStateAfter("<!-->", false));  // the closer shares the opener's dashes
     EXPECT_FALSE(CommentStateAfter("<!--->", true));
     EXPECT_TRUE(CommentStateAfter("--><!--", false));
     EXPECT_FALSE(CommentStateAfter("<!-- --> x", true));
-    EXPECT_TRUE(CommentStateAfter("-- ->", true));     // no match: the incoming state stays
-    EXPECT_FALSE(CommentStateAfter("<!-", false));     // an opener cut by the end
+    EXPECT_TRUE(CommentStateAfter("-- ->", true));  // no match: the incoming state stays
+    EXPECT_FALSE(CommentStateAfter("<!-", false));  // an opener cut by the end
 }
 
 TEST(CommentStateAfter, AgreesWithTheFilter) {
@@ -101,12 +101,14 @@ TEST(CommentStateAfter, AgreesWithTheFilter) {
     }
 }
 
-TEST(NextFilterCut, LeavesNoPatternByteBeforeTheCut) {
-    EXPECT_EQ(NextFilterCut("abcdef", 0, 4), 4u);
-    EXPECT_EQ(NextFilterCut("abc<efghij", 0, 4), 7u);
-    EXPECT_EQ(NextFilterCut("ab  -fghij", 0, 4), 8u);
-    EXPECT_EQ(NextFilterCut("abcdef", 2, 10), 6u);           // the end of the text
-    EXPECT_EQ(NextFilterCut(std::string(100, ' '), 0, 4), 100u);  // no cut: the whole rest
+TEST(LastFilterCut, LeavesNoPatternByteBeforeTheCut) {
+    EXPECT_EQ(LastFilterCut("abcdef"), 6u);
+    EXPECT_EQ(LastFilterCut("abc<ef"), 3u);
+    EXPECT_EQ(LastFilterCut("abcd-f"), 4u);
+    EXPECT_EQ(LastFilterCut("abcde "), 5u);
+    EXPECT_EQ(LastFilterCut("ab"), 0u);
+    EXPECT_EQ(LastFilterCut("ab--->xy"), 8u);
+    EXPECT_EQ(LastFilterCut(std::string(100, ' ')), 0u);  // no cut anywhere
 }
 
 class ChunkSizes : public ::testing::TestWithParam<std::size_t> {};
@@ -127,13 +129,16 @@ TEST_P(ChunkSizes, StreamedFilterEqualsTheWholeFilter) {
 TEST_P(ChunkSizes, LongStretchesWithoutACutAndLongCommentsStream) {
     const std::size_t chunk = GetParam();
     const std::string texts[] = {
+        "p<!--" + std::string(1000, 'q') + "\r\n-- >",  // never closed
         "a" + std::string(300, ' ') + "b<!--" + std::string(500, 'x') + "-->c",
         "x<!--" + std::string(300, '-') + ">y" + std::string(200, '-') + "z",
-        "p<!--" + std::string(1000, 'q') + "\r\n-- >",  // never closed
         "<!--" + std::string(130, '<') + "-->",
     };
+    MarkupFilterStream stream(chunk);  // one stream for every text: nothing carries over
     for (const std::string& text : texts) {
-        EXPECT_EQ(Streamed(text, chunk), Filtered(text)) << text;
+        std::string out;
+        stream.Run(text, [&](std::string_view piece) { out.append(piece); });
+        EXPECT_EQ(out, Filtered(text)) << text;
     }
 }
 

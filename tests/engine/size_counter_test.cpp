@@ -23,8 +23,10 @@ const Named kCharsets[] = {
     {"C.UTF-8",
      {"a", "\r", "\n", "\xC5\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC5", "\xE2", "\xE2\x82",
       "\xF0\x9F", "\xF0", "\x82", "\xBC", "\xE0", "\xED", "\xF4", "\xC0", "\xFF", "\xA0"}},
-    {"zh_CN.GBK", {"a", "\r", "\n", "\xC4\xE3", "\xBA\xC3", "\xC4", "\xBA", "\x81", "\xFF", "\x40"}},
-    {"ja_JP.SJIS", {"a", "\r", "\n", "\x95\x5C", "\x82\xA0", "\xB1", "\x95", "\x82", "\x5C", "\xFD"}},
+    {"zh_CN.GBK",
+     {"a", "\r", "\n", "\xC4\xE3", "\xBA\xC3", "\xC4", "\xBA", "\x81", "\xFF", "\x40"}},
+    {"ja_JP.SJIS",
+     {"a", "\r", "\n", "\x95\x5C", "\x82\xA0", "\xB1", "\x95", "\x82", "\x5C", "\xFD"}},
 };
 
 std::string RandomText(std::mt19937& rng, const Named& charset, std::size_t tokens) {
@@ -52,14 +54,24 @@ TEST_P(PerCharset, CountInPiecesEqualsTheWholeCount) {
     }
 }
 
-TEST_P(PerCharset, NormalisedCountEqualsTheCountOfTheNormalisedText) {
+TEST_P(PerCharset, CountsInPiecesGiveTheCountOfTheNormalisedText) {
     const Charset charset = Charset::FromLocale(GetParam().locale);
-    std::mt19937 rng(11);
+    std::mt19937 rng(13);
     std::uniform_int_distribution<std::size_t> tokens(0, 60);
     for (int round = 0; round < 3000; ++round) {
         const std::string text = RandomText(rng, GetParam(), tokens(rng));
-        ASSERT_EQ(NormalisedSizeCount(text, NormalisedLength(text.data(), text.size(), charset), charset),
-                  SizeCount(NormaliseLineBreaks(text, charset), charset))
+        const std::size_t piece = static_cast<std::size_t>(round % 9) + 1;
+        LineBreakGrowth growth(charset);
+        SizeCounter counter(charset);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            growth.Add(std::string_view(text).substr(at, piece));
+            counter.Add(std::string_view(text).substr(at, piece));
+        }
+        const Text normalised = NormaliseLineBreaks(text, charset);
+        ASSERT_EQ(text.size() + growth.Added(), normalised.size())
+            << ::testing::PrintToString(text);
+        ASSERT_EQ(SizeCountOfUnits(counter.Units() + static_cast<std::int64_t>(growth.Added())),
+                  SizeCount(normalised, charset))
             << ::testing::PrintToString(text);
     }
 }
