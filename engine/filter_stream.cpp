@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/filter_markup.h"
 
 namespace tersanova {
@@ -37,21 +41,42 @@ std::size_t LastFilterCut(std::string_view text) {
 }
 
 bool CommentStateAfter(std::string_view stretch, bool in_comment) {
-    // Every match holds "--": the last dash of a closer is followed by '>', an opener's is
-    // preceded by "<!-". Walking the dashes backwards, the first match found is the last one.
-    const char* const data = stretch.data();
-    std::size_t end = stretch.size();
-    while (end > 0) {
-        const void* found = ::memrchr(data, '-', end);
-        if (found == nullptr) break;
-        const auto k = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        const bool closer =
-            k >= 1 && k + 1 < stretch.size() && data[k - 1] == '-' && data[k + 1] == '>';
-        if (closer) return false;
-        const bool opener =
-            k >= 3 && data[k - 1] == '-' && data[k - 2] == '!' && data[k - 3] == '<';
-        if (opener) return true;
-        end = k;
+    // Every match holds "--" (at k, k + 1): a closer starts there and has '>' after it, an
+    // opener has "<!" before it. Walking the "--" pairs backwards, the first match found is the
+    // last one; where both match, the closer starts later.
+    const char* const d = stretch.data();
+    const std::size_t n = stretch.size();
+    enum class Match { None, Opener, Closer };
+    const auto match_at = [d, n](std::size_t k) {
+        if (k + 2 < n && d[k + 2] == '>') return Match::Closer;
+        if (k >= 2 && d[k - 2] == '<' && d[k - 1] == '!') return Match::Opener;
+        return Match::None;
+    };
+    std::size_t i = n < 2 ? 0 : n - 1;  // the pairs still to look at start before i
+#if defined(__SSE2__)
+    const __m128i dash = _mm_set1_epi8('-');
+    while (i >= 16) {
+        const std::size_t p = i - 16;
+        const auto* block = reinterpret_cast<const __m128i*>(d + p);
+        const auto* next = reinterpret_cast<const __m128i*>(d + p + 1);
+        auto pairs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block), dash)) &
+                                  _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(next), dash)));
+        while (pairs != 0) {
+            const int bit = 31 - __builtin_clz(pairs);
+            const Match m = match_at(p + static_cast<std::size_t>(bit));
+            if (m != Match::None) return m == Match::Opener;
+            pairs &= ~(1u << bit);
+        }
+        i = p;
+    }
+#endif
+    while (i > 0) {
+        --i;
+        if (d[i] == '-' && d[i + 1] == '-') {
+            const Match m = match_at(i);
+            if (m != Match::None) return m == Match::Opener;
+        }
     }
     return in_comment;
 }
