@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "cli/folder_walk.h"
 #include "cli/held_signals.h"
@@ -10,9 +15,12 @@
 #include "cli/report.h"
 #include "engine/error_text.h"
 #include "engine/filter_markup.h"
+#include "engine/filter_stream.h"
 #include "engine/line_breaks.h"
 #include "engine/size_count.h"
+#include "engine/size_counter.h"
 #include "files/text_file.h"
+#include "files/text_file_reader.h"
 #include "system/exceptions.h"
 
 namespace tersanova::cli {
@@ -108,9 +116,70 @@ void Batch::LoadStandardInput() {
     holder_.Put(std::move(text));
 }
 
+FileRow Batch::StreamToStandardOutput(const std::string& path) {
+    // The file is read twice in pieces and never held whole. The first pass makes every check
+    // that can refuse it, before anything is written, and counts the text as the load would
+    // leave it; the second filters its bytes as they stand (normalising line breaks only adds CR
+    // and LF bytes beside others, which the filter drops) to standard output.
+    constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+    const TextFileReader file(path);
+    const Charset& charset = environment_.charset;
+    std::vector<char> buffer(kPieceBytes);
+    SizeCounter units(charset);
+    LineBreakGrowth growth(charset);
+    std::uint64_t length = 0;
+    for (;;) {
+        const std::size_t got = file.Read(buffer.data(), buffer.size(), length);
+        if (got == 0) {
+            break;
+        }
+        const std::string_view piece(buffer.data(), got);
+        if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) {
+            throw EInvalidOperation::NulBytes(path);
+        }
+        units.Add(piece);
+        growth.Add(piece);
+        length += got;
+        if (!TextHolder::Fits(length)) {
+            throw EInvalidOperation::MemoCapacity();
+        }
+    }
+    if (!TextHolder::Fits(length + growth.Added())) {
+        throw EInvalidOperation::MemoCapacity();
+    }
+    const std::int32_t in_count =
+        SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
+
+    MarkupFilterStream stream(kPieceBytes);
+    SizeCounter out_units(charset);
+    const auto emit = [&](std::string_view piece) {
+        out_units.Add(piece);
+        WriteAll(streams_.out, piece);
+    };
+    std::uint64_t offset = 0;
+    while (offset < length) {
+        const std::span<char> room = stream.Room();
+        const std::size_t got = file.Read(
+            room.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
+            offset);
+        if (got == 0) {
+            break;
+        }
+        offset += got;
+        stream.Put(got, emit);
+    }
+    stream.Finish(emit);
+    return MakeFileRow(path, in_count, out_units.Count(), environment_.decimal_separator,
+                       PathRule::Posix, charset);
+}
+
 FileRow Batch::Compress(const WorkItem& item) {
     if (item.kind == WorkItem::Kind::UnreadableFolder) {
         throw Exception("Cannot read folder " + item.path);
+    }
+    if (options_.to_stdout && item.kind == WorkItem::Kind::File) {
+        return StreamToStandardOutput(item.path);
     }
     holder_.Clear();
     if (item.kind == WorkItem::Kind::StandardInput) {

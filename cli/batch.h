@@ -35,6 +35,7 @@ class Batch {
 
   private:
     FileRow Compress(const WorkItem& item);
+    FileRow StreamToStandardOutput(const std::string& path);
     void LoadStandardInput();
     void ReportError(const std::string& message);
     void ReportRow(const FileRow& row);

@@ -26,24 +26,28 @@ std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length) {
     return ActiveKernel().utf16_units_of_utf8(text, length);
 }
 
-std::int32_t SizeCount(std::string_view text, const Charset& charset) {
+std::int64_t SizeUnits(std::string_view text, const Charset& charset) {
     const void* nul = std::memchr(text.data(), 0, text.size());
     const std::size_t length =
         nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())
                        : text.size();
-    std::int64_t units = 0;
     switch (charset.Kind()) {
         case CharsetKind::SingleByte:
-            units = static_cast<std::int64_t>(length);
-            break;
+            return static_cast<std::int64_t>(length);
         case CharsetKind::Utf8:
-            units = Utf16UnitsOfUtf8(text.data(), length);
-            break;
+            return Utf16UnitsOfUtf8(text.data(), length);
         case CharsetKind::DoubleByte:
-            units = charset.CountDoubleByteUnits(text.data(), length);
-            break;
+            return charset.CountDoubleByteUnits(text.data(), length);
     }
+    return static_cast<std::int64_t>(length);
+}
+
+std::int32_t SizeCountOfUnits(std::int64_t units) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(units, INT32_MAX - 1) + 1);
+}
+
+std::int32_t SizeCount(std::string_view text, const Charset& charset) {
+    return SizeCountOfUnits(SizeUnits(text, charset));
 }
 
 }  // namespace tersanova

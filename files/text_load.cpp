@@ -10,31 +10,14 @@
 
 #include "engine/large_text.h"
 #include "engine/line_breaks.h"
+#include "files/open_for_reading.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
-#include "system/file_lock.h"
 
 namespace tersanova {
 
 namespace {
-
-// Opens a regular file for reading with a shared lock, so that nobody writes it meanwhile.
-FileDescriptor OpenForReading(const std::string& path) {
-    if (path.find('\0') != std::string::npos) {
-        throw EFOpenError(path);
-    }
-    // O_NONBLOCK keeps a named pipe from stalling the open; it changes nothing for a regular file.
-    FileDescriptor file = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (!file.IsOpen() || !TryLockFile(file.Get(), LockKind::Shared)) {
-        throw EFOpenError(path);
-    }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw EFOpenError(path);
-    }
-    return file;
-}
 
 // Room left before the file's bytes, so that line breaks can be normalised in the same buffer:
 // enough for one lone line break in 32 bytes.

@@ -79,6 +79,18 @@ Charset Charset::FromEnvironment() {
 }
 
 long long Charset::CountDoubleByteUnits(const char* text, std::size_t length) const {
+    std::size_t stop = 0;
+    return CountUnits(text, length, false, stop);
+}
+
+long long Charset::CountDoubleByteUnitsBeforeCut(const char* text, std::size_t length,
+                                                 std::size_t& stop) const {
+    return CountUnits(text, length, true, stop);
+}
+
+long long Charset::CountUnits(const char* text, std::size_t length, bool stop_at_cut,
+                              std::size_t& stop) const {
+    stop = length;
     if (!locale_) {
         return static_cast<long long>(length);
     }
@@ -89,6 +101,10 @@ long long Charset::CountDoubleByteUnits(const char* text, std::size_t length) co
     while (i < length) {
         wchar_t wc = 0;
         const std::size_t r = std::mbrtowc(&wc, text + i, length - i, &state);
+        if (r == static_cast<std::size_t>(-2) && stop_at_cut) {
+            stop = i;
+            break;
+        }
         if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2) || r == 0) {
             // A byte that starts no valid character stands for one character of its own.
             state = std::mbstate_t{};

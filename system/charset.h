@@ -40,8 +40,17 @@ public:
     // multibyte functions; each byte that starts no valid character counts one.
     long long CountDoubleByteUnits(const char* text, std::size_t length) const;
 
+    // The same count, but stopping before a character that the end of the text cuts short and
+    // that more bytes could still complete; `stop` receives where it stopped (length when no
+    // character was cut). For counting a text that comes in pieces.
+    long long CountDoubleByteUnitsBeforeCut(const char* text, std::size_t length,
+                                            std::size_t& stop) const;
+
 private:
     struct LocaleHandle;
+
+    long long CountUnits(const char* text, std::size_t length, bool stop_at_cut,
+                         std::size_t& stop) const;
 
     CharsetKind kind_ = CharsetKind::SingleByte;
     std::string name_ = "ANSI_X3.4-1968";

@@ -126,6 +126,47 @@ TEST_F(ToStdout, RefusesNulBytesOnStandardInput) {
     EXPECT_NE(r.err.find("NUL"), std::string::npos) << r.err;
 }
 
+// A page of several megabytes with LF breaks, Polish and Chinese text, and comments (one of them
+// megabytes long) that run across the points where a large file is cut for filtering.
+std::string LargePage() {
+    std::string page;
+    int line = 0;
+    while (page.size() < (std::size_t{3} << 20)) {
+        page +=
+            "  <li>  Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87   \xE4\xBD\xA0\xE5\xA5\xBD "
+            "\xF0\x9F\x98\x80 ";
+        page += std::to_string(line++);
+        page += line % 97 == 0 ? " <!-- note\n -- > -->" : " -> </li>\n";
+        if (line == 20000) {
+            page += "<!--" + std::string((std::size_t{1} << 20) + 5, '-') + "\n";
+        }
+        if (line == 20001) page += "-->";
+    }
+    return page;
+}
+
+TEST_F(ToStdout, LargeFileGivesTheInPlaceTextAndReport) {
+    const std::string page = LargePage();
+    for (const char* locale : {"C.UTF-8", "zh_CN.GBK", "C"}) {
+        Write("page.html", page);
+        const ProcessResult c = Cli({"-c", "--format=json", "page.html"}, {}, locale);
+        ASSERT_EQ(c.status, 0) << c.err;
+        EXPECT_EQ(Read("page.html"), page);
+        const ProcessResult in_place = Cli({"--format=json", "page.html"}, {}, locale);
+        ASSERT_EQ(in_place.status, 0) << in_place.err;
+        EXPECT_TRUE(c.out == Read("page.html")) << "outputs differ in " << locale;
+        EXPECT_EQ(c.err, in_place.out) << locale;
+    }
+}
+
+TEST_F(ToStdout, RefusesAFileWithNulBytesBeforeWritingAnything) {
+    Write("nul.html", "<p>a</p>" + std::string(70000, 'x') + std::string("\0", 1) + "b");
+    const ProcessResult r = Cli({"-c", "nul.html"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tersanova-cli: File nul.html contains NUL bytes.\n");
+}
+
 using Formats = CliTest;
 
 // The cells the window program shows for the same file: loaded, counted and written by the

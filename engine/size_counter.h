@@ -1,0 +1,54 @@
+// Counts of texts that are never held whole, taken piece by piece. A loaded text is counted from
+// the file's bytes: SizeCountOfUnits(SizeCounter::Units() + LineBreakGrowth::Added()) is the size
+// count of the bytes with their line breaks normalised, for bytes without NUL, since each byte
+// the normalisation adds is a CR or an LF, one unit in every charset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "system/charset.h"
+
+namespace tersanova {
+
+// Counts a text that comes in pieces: Count() equals SizeCount of all pieces joined. A character
+// that a piece's end cuts short is carried over and counted with the bytes that follow it.
+class SizeCounter {
+  public:
+    explicit SizeCounter(const Charset& charset) : charset_(charset) {}
+
+    void Add(std::string_view piece);
+
+    // The size count of everything added so far, as if the text ended here.
+    std::int32_t Count() const;
+    // The same before the terminator and the cap.
+    std::int64_t Units() const { return units_ + CarriedUnits(); }
+
+  private:
+    void AddWhole(std::string_view piece);
+    std::int64_t CarriedUnits() const;
+
+    const Charset& charset_;
+    std::int64_t units_ = 0;
+    std::string carried_;  // the start of a character cut by the last piece's end
+    bool ended_ = false;   // a NUL byte came: nothing after it counts
+};
+
+// How much longer line-break normalisation makes a text that comes in pieces: after the last
+// piece, Added() is NormalisedLength of all pieces joined less their length.
+class LineBreakGrowth {
+  public:
+    explicit LineBreakGrowth(const Charset& charset) : charset_(charset) {}
+
+    void Add(std::string_view piece);
+    std::size_t Added() const { return added_; }
+
+  private:
+    const Charset& charset_;
+    std::size_t added_ = 0;
+    bool after_cr_ = false;      // the last piece ended with a CR that stands for a line break
+    bool lead_pending_ = false;  // it ended with a lead byte that takes the next byte along
+};
+
+}  // namespace tersanova
