@@ -1,6 +1,14 @@
+#include <cstdio>
+#include <string>
+
 #include "app/project1.h"
+#include "engine/kernels.h"
 
 int main(int argc, char** argv) {
+    // A developer's TERSANOVA_KERNEL request that cannot be honoured is said on the terminal.
+    if (const std::string& note = tersanova::ActiveKernelNote(); !note.empty()) {
+        std::fprintf(stderr, "tersanova: %s\n", note.c_str());
+    }
     tersanova::GuardedApplication qt(argc, argv);
     tersanova::TApplication application;
     return tersanova::Project1(application, tersanova::ShowCommand::Normal);

@@ -1,7 +1,6 @@
 #include "engine/kernels.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/filter_markup.h"
@@ -78,14 +77,26 @@ const Kernel& ChooseKernel(const char* requested, std::string& note) {
     return fastest;
 }
 
-const Kernel& ActiveKernel() {
-    static const Kernel& active = []() -> const Kernel& {
-        std::string note;
-        const Kernel& kernel = ChooseKernel(std::getenv("TERSANOVA_KERNEL"), note);
-        if (!note.empty()) std::fprintf(stderr, "tersanova: %s\n", note.c_str());
-        return kernel;
+namespace {
+
+struct ActiveChoice {
+    const Kernel* kernel;
+    std::string note;
+};
+
+const ActiveChoice& Active() {
+    static const ActiveChoice active = [] {
+        ActiveChoice choice{nullptr, {}};
+        choice.kernel = &ChooseKernel(std::getenv("TERSANOVA_KERNEL"), choice.note);
+        return choice;
     }();
     return active;
 }
+
+}  // namespace
+
+const Kernel& ActiveKernel() { return *Active().kernel; }
+
+const std::string& ActiveKernelNote() { return Active().note; }
 
 }  // namespace tersanova

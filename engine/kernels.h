@@ -34,7 +34,11 @@ const Kernel* FindKernel(std::string_view name);
 const Kernel& ChooseKernel(const char* requested, std::string& note);
 
 // The kernel in use, chosen once from TERSANOVA_KERNEL and the processor. An unknown or
-// unsupported request is reported once on standard error and the fastest kernel is used instead.
+// unsupported request gives the fastest kernel instead.
 const Kernel& ActiveKernel();
+
+// Why the kernel in use is not the one TERSANOVA_KERNEL asked for; empty when it is, or when
+// nothing was asked. The front ends tell the user.
+const std::string& ActiveKernelNote();
 
 }  // namespace tersanova
