@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/project1.h"
+#include "app/startup.h"
 #include "engine/kernels.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <stdexcept>
 
-#include "app/project1.h"
+#include "app/startup.h"
 #include "fixtures.h"
 #include "ui/controls.h"
 #include "ui/event_adapter.h"

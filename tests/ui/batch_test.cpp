@@ -22,8 +22,8 @@
 #include "fixtures.h"
 #include "ui/chosen_paths.h"
 #include "ui/controls.h"
+#include "ui/main_window.h"
 #include "ui/open_dialog.h"
-#include "ui/unit1.h"
 
 namespace tersanova {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "fixtures.h"
-#include "ui/unit1.h"
+#include "ui/main_window.h"
 
 namespace tersanova {
 namespace {

@@ -13,9 +13,9 @@
 #include "tersanova/version_record.h"
 #include "ui/chosen_paths.h"
 #include "ui/controls.h"
+#include "ui/main_window.h"
 #include "ui/open_dialog.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
+#include "ui/options_dialog.h"
 
 namespace tersanova {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "ui/unit2.h"
+#include "ui/options_dialog.h"
 
 namespace tersanova {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "system/exceptions.h"
 #include "ui/application.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
 
 namespace tersanova {
 

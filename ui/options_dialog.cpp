@@ -1,4 +1,4 @@
-#include "ui/unit2.h"
+#include "ui/options_dialog.h"
 
 #include "ui/event_adapter.h"
 #include "ui_TFORM2.h"

@@ -1,4 +1,4 @@
-#include "ui/unit1.h"
+#include "ui/main_window.h"
 
 #include <QEvent>
 #include <QFile>
@@ -18,8 +18,8 @@
 #include "ui/controls.h"
 #include "ui/event_adapter.h"
 #include "ui/open_dialog.h"
+#include "ui/options_dialog.h"
 #include "ui/shell_open.h"
-#include "ui/unit2.h"
 #include "ui_TFORM1.h"
 
 namespace tersanova {
