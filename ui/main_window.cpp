@@ -133,18 +133,15 @@ Text TForm1::CompressHtml(const Text& text, const std::string& path) {
 }
 
 void TForm1::Image1Click(QObject*) {
-    ShellOpen({this, "open", std::string(version::kMakerUrl), std::nullopt, std::nullopt,
-               kShellShowDefault});
+    ShellOpen({this, std::string(version::kMakerUrl)});
 }
 
 void TForm1::Label1Click(QObject*) {
-    ShellOpen({this, "open", std::string(version::kMakerUrl), std::nullopt, std::nullopt,
-               kShellShowDefault});
+    ShellOpen({this, std::string(version::kMakerUrl)});
 }
 
 void TForm1::Label2Click(QObject*) {
-    ShellOpen({this, "open", "mailto:" + std::string(version::kMakerEmail), std::string(),
-               std::string(), kShellHide});
+    ShellOpen({this, "mailto:" + std::string(version::kMakerEmail)});
 }
 
 void TForm1::SpeedButton2Click(QObject*) {

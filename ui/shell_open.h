@@ -2,26 +2,15 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 class QWidget;
 
 namespace tersanova {
 
-// Show commands a caller passes along with an address.
-enum ShellShow : int {
-    kShellHide = 0,
-    kShellShowDefault = 10,
-};
-
 struct ShellCall {
-    QWidget* owner = nullptr;
-    std::string verb;                       // "open"
-    std::string file;                       // the address
-    std::optional<std::string> parameters;  // none, or a text (possibly empty)
-    std::optional<std::string> directory;   // none, or a text (possibly empty)
-    int show = kShellShowDefault;
+    QWidget* owner = nullptr;  // the window that asks
+    std::string file;          // the address
 };
 
 // Opens call.file with the desktop's default handler. The outcome is not reported: when nothing
