@@ -127,7 +127,8 @@ void TForm1::SpeedButton1Click(QObject*) {
     Bar2->setValue(0);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Bar2->setValue(ClampToInt(i));
-        // Memo1 is emptied, loaded, given the compressed text and stored, as CompressHtml rows it.
+        // Memo1 emptied and loaded, its text rowed and compressed as CompressHtml does it, put
+        // back and stored.
         ListRowWriter rows(*this);
         batch::RunFile(batch::FileJob(paths[i]), Memo1->Holder(), {charset_, decimal_separator_},
                        rows);
