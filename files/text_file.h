@@ -1,4 +1,5 @@
-// Loading a file (or a descriptor) into a text holder and storing the holder's text back over the file.
+// Loading a file (or a descriptor) into a text holder and storing the holder's text back over
+// the file.
 #pragma once
 
 #include <string>

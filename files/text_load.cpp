@@ -152,8 +152,8 @@ void LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
         std::size_t expected = 0;
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            const off_t at = ::lseek(fd, 0, SEEK_CUR);
-            expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - std::max<off_t>(at, 0), 0));
+            const off_t at = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+            expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
         }
         std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadOn);
         if (!read) {

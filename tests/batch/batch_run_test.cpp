@@ -1,11 +1,12 @@
 // The batch loop: files in order, each reported as it ends, and where a failure stops it.
+#include "batch/batch_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
 #include "files/temp_folder.h"
 
 namespace tersanova::batch {

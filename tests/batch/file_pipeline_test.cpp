@@ -1,5 +1,7 @@
 // One file through the pipeline: the row forms around the filter before anything is stored, and
 // the text fed whole or in pieces gives the same row and the same bytes.
+#include "batch/file_pipeline.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/file_pipeline.h"
 #include "files/temp_folder.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"

@@ -1,9 +1,9 @@
 // The signals that end a process wait while a file is stored.
+#include "batch/held_signals.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
-
-#include "batch/held_signals.h"
 
 namespace tersanova::batch {
 namespace {
