@@ -1,58 +1,10 @@
 #include "cli/batch.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <new>
-#include <span>
-#include <vector>
-
-#include "cli/folder_walk.h"
-#include "cli/held_signals.h"
-#include "cli/progress.h"
 #include "cli/report.h"
 #include "engine/error_text.h"
-#include "engine/filter_markup.h"
-#include "engine/filter_stream.h"
-#include "engine/line_breaks.h"
-#include "engine/size_count.h"
-#include "engine/size_counter.h"
-#include "files/text_file.h"
-#include "files/text_file_reader.h"
 #include "system/exceptions.h"
 
 namespace tersanova::cli {
-namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
-
-std::vector<WorkItem> ExpandOperands(const Options& options) {
-    std::vector<WorkItem> items;
-    if (options.operands.empty()) {
-        items.push_back({WorkItem::Kind::StandardInput, "-"});
-    }
-    for (const std::string& operand : options.operands) {
-        if (operand == "-") {
-            items.push_back({WorkItem::Kind::StandardInput, "-"});
-        } else if (options.recursive && IsFolder(operand)) {
-            for (FoundFile& found : FindKnownFiles(operand)) {
-                items.push_back({found.unreadable_folder ? WorkItem::Kind::UnreadableFolder
-                                                         : WorkItem::Kind::File,
-                                 std::move(found.path)});
-            }
-        } else {
-            items.push_back({WorkItem::Kind::File, operand});
-        }
-    }
-    return items;
-}
 
 Batch::Batch(const Options& options, const Streams& streams, const Environment& environment)
     : options_(options),
@@ -60,149 +12,59 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
       environment_(environment),
       report_fd_(options.to_stdout ? streams.err : streams.out) {}
 
-int Batch::Run(const std::vector<WorkItem>& items) {
-    Progress progress(streams_.err, environment_.error_is_terminal && !options_.quiet);
-    bool failed = false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        progress.Update(i, items.size());
-        std::string message;
-        try {
-            const FileRow row = Compress(items[i]);
-            rows_.push_back(row);
-            if (options_.format == ReportFormat::Tsv) {
-                progress.Erase();
-                ReportRow(row);
-            }
-            continue;
-        } catch (const Exception& error) {
-            message = error.Message();
-        } catch (const std::bad_alloc&) {
-            message = EOutOfMemory().Message();
-        }
-        progress.Erase();
-        ReportError(message);
-        failed = true;
-        if (!options_.keep_going) {
+batch::FileJob Batch::JobFor(const WorkItem& item) const {
+    batch::FileJob job(item.path);
+    switch (item.kind) {
+        case WorkItem::Kind::File:
             break;
-        }
+        case WorkItem::Kind::StandardInput:
+            job.input_fd = streams_.in;  // its path is "-", the name messages give it
+            break;
+        case WorkItem::Kind::UnreadableFolder:
+            job.refusal = "Cannot read folder " + item.path;
+            break;
     }
-    progress.Erase();
+    if (options_.to_stdout) {
+        job.output = batch::FileJob::Output::Descriptor;
+        job.output_fd = streams_.out;
+    } else if (options_.dry_run) {
+        job.output = batch::FileJob::Output::Nowhere;
+    }
+    return job;
+}
+
+int Batch::Run(const std::vector<WorkItem>& items) {
+    std::vector<batch::FileJob> jobs;
+    jobs.reserve(items.size());
+    for (const WorkItem& item : items) {
+        jobs.push_back(JobFor(item));
+    }
+    progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet);
+    bool done = batch::RunBatch(jobs, {environment_.charset, environment_.decimal_separator},
+                                options_.keep_going, *this);
+    progress_->Erase();
     try {
         FinishReport();
     } catch (const Exception& error) {
         ReportError(error.Message());
-        failed = true;
+        done = false;
     }
-    return failed ? kExitFileFailed : kExitDone;
+    return done ? kExitDone : kExitFileFailed;
 }
 
-void Batch::LoadStandardInput() {
-    // The same checks and normalisation as a file's load, with "-" standing for the path.
-    std::string bytes = ReadAll(streams_.in, TextHolder::kCapacity);
-    if (bytes.find('\0') != std::string::npos) {
-        throw EInvalidOperation::NulBytes("-");
+void Batch::FileStarting(std::size_t index, std::size_t total) { progress_->Update(index, total); }
+
+void Batch::FileDone(std::size_t, const FileRow& row) {
+    rows_.push_back(row);
+    if (options_.format == ReportFormat::Tsv && !options_.quiet) {
+        progress_->Erase();
+        WriteAll(report_fd_, TsvLine(row));
     }
-    const Charset& charset = environment_.charset;
-    const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
-    if (!TextHolder::Fits(length)) {
-        throw EInvalidOperation::MemoCapacity();
-    }
-    if (length == bytes.size()) {
-        holder_.Put(std::move(bytes));
-        return;
-    }
-    Text text(length, '\0');
-    NormaliseLineBreaksInto(bytes.data(), bytes.size(), text.data(), charset);
-    holder_.Put(std::move(text));
 }
 
-FileRow Batch::StreamToStandardOutput(const std::string& path) {
-    // The file is read twice in pieces and never held whole. The first pass makes every check
-    // that can refuse it, before anything is written, and counts the text as the load would
-    // leave it; the second filters its bytes as they stand (normalising line breaks only adds CR
-    // and LF bytes beside others, which the filter drops) to standard output.
-    constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
-    const TextFileReader file(path);
-    const Charset& charset = environment_.charset;
-    std::vector<char> buffer(kPieceBytes);
-    SizeCounter units(charset);
-    LineBreakGrowth growth(charset);
-    std::uint64_t length = 0;
-    for (;;) {
-        const std::size_t got = file.Read(buffer.data(), buffer.size(), length);
-        if (got == 0) {
-            break;
-        }
-        const std::string_view piece(buffer.data(), got);
-        if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) {
-            throw EInvalidOperation::NulBytes(path);
-        }
-        units.Add(piece);
-        growth.Add(piece);
-        length += got;
-        if (!TextHolder::Fits(length)) {
-            throw EInvalidOperation::MemoCapacity();
-        }
-    }
-    if (!TextHolder::Fits(length + growth.Added())) {
-        throw EInvalidOperation::MemoCapacity();
-    }
-    const std::int32_t in_count =
-        SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
-
-    MarkupFilterStream stream(kPieceBytes);
-    SizeCounter out_units(charset);
-    const auto emit = [&](std::string_view piece) {
-        out_units.Add(piece);
-        WriteAll(streams_.out, piece);
-    };
-    std::uint64_t offset = 0;
-    while (offset < length) {
-        const std::span<char> room = stream.Room();
-        const std::size_t got = file.Read(
-            room.data(),
-            static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
-            offset);
-        if (got == 0) {
-            break;
-        }
-        offset += got;
-        stream.Put(got, emit);
-    }
-    stream.Finish(emit);
-    return MakeFileRow(path, in_count, out_units.Count(), environment_.decimal_separator,
-                       PathRule::Posix, charset);
-}
-
-FileRow Batch::Compress(const WorkItem& item) {
-    if (item.kind == WorkItem::Kind::UnreadableFolder) {
-        throw Exception("Cannot read folder " + item.path);
-    }
-    if (options_.to_stdout && item.kind == WorkItem::Kind::File) {
-        return StreamToStandardOutput(item.path);
-    }
-    holder_.Clear();
-    if (item.kind == WorkItem::Kind::StandardInput) {
-        LoadStandardInput();
-    } else {
-        LoadTextFile(item.path, holder_, environment_.charset);
-    }
-    // Counted, filtered and rowed as the window program's CompressHtml does it. The filter works
-    // in the text's own memory: its result is never longer.
-    Text text = holder_.Take();
-    const std::int32_t in_count = SizeCount(text, environment_.charset);
-    FilterMarkupInPlace(text);
-    const std::int32_t out_count = SizeCount(text, environment_.charset);
-    FileRow row = MakeFileRow(item.path, in_count, out_count, environment_.decimal_separator,
-                              PathRule::Posix, environment_.charset);
-    holder_.Put(std::move(text));
-    if (options_.to_stdout) {
-        WriteAll(streams_.out, holder_.Read());
-    } else if (!options_.dry_run) {
-        const HeldSignals held;
-        SaveTextFile(item.path, holder_);
-    }
-    return row;
+void Batch::FileFailed(std::size_t, const std::string& message) {
+    progress_->Erase();
+    ReportError(message);
 }
 
 void Batch::ReportError(const std::string& message) {
@@ -210,12 +72,6 @@ void Batch::ReportError(const std::string& message) {
         WriteAll(streams_.err, std::string(kProgramName) + ": " + WithFinalStop(message) + "\n");
     } catch (const Exception&) {
         // Nowhere left to tell; the exit status still says it.
-    }
-}
-
-void Batch::ReportRow(const FileRow& row) {
-    if (!options_.quiet) {
-        WriteAll(report_fd_, TsvLine(row));
     }
 }
 

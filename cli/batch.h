@@ -1,30 +1,24 @@
-// The batch: every file of the command line in turn is loaded, compressed and stored, as the
-// window program's Open command does it, with one file row per file done.
+// The batch as the command runs it: every file of the command line goes through the pipeline
+// (loaded, compressed and stored as the window program's Open command does it), and each one
+// done or failed is reported as it ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
+#include "batch/file_job.h"
 #include "cli/command.h"
+#include "cli/operands.h"
 #include "cli/options.h"
+#include "cli/progress.h"
 #include "cli/streams.h"
 #include "engine/file_row.h"
-#include "files/text_holder.h"
 
 namespace tersanova::cli {
 
-// One thing to work on, in batch order.
-struct WorkItem {
-    enum class Kind { File, StandardInput, UnreadableFolder };
-    Kind kind = Kind::File;
-    std::string path;  // "-" for standard input
-};
-
-// The files of the command line in batch order: operands as given, folders (with --recursive)
-// replaced by the files of known type below them; no operand means standard input.
-std::vector<WorkItem> ExpandOperands(const Options& options);
-
-class Batch {
+class Batch final : public batch::BatchObserver {
   public:
     Batch(const Options& options, const Streams& streams, const Environment& environment);
 
@@ -34,18 +28,20 @@ class Batch {
     const std::vector<FileRow>& Rows() const { return rows_; }
 
   private:
-    FileRow Compress(const WorkItem& item);
-    FileRow StreamToStandardOutput(const std::string& path);
-    void LoadStandardInput();
+    batch::FileJob JobFor(const WorkItem& item) const;
+
+    void FileStarting(std::size_t index, std::size_t total) override;
+    void FileDone(std::size_t index, const FileRow& row) override;
+    void FileFailed(std::size_t index, const std::string& message) override;
+
     void ReportError(const std::string& message);
-    void ReportRow(const FileRow& row);
     void FinishReport();
 
     const Options& options_;
     const Streams& streams_;
     const Environment& environment_;
     int report_fd_;
-    TextHolder holder_;
+    std::optional<Progress> progress_;
     std::vector<FileRow> rows_;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "cli/batch.h"
+#include "cli/operands.h"
 #include "cli/options.h"
 #include "engine/error_text.h"
 #include "system/decimal_separator.h"

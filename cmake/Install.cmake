@@ -38,13 +38,9 @@ else()
   install(FILES "${TERSANOVA_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
 
-# The desktop files only make sense beside the window program they start.
-if(TARGET tersanova)
-  install(FILES "${TERSANOVA_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-  install(FILES "${TERSANOVA_METAINFO_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-  if(EXISTS "${PROJECT_SOURCE_DIR}/resources/icons/hicolor")
-    install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
-            FILES_MATCHING PATTERN "tersanova.png" PATTERN "tersanova.svg")
-  endif()
-endif()
+# The window program's desktop entry, metadata and icons.
+install(FILES "${TERSANOVA_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${TERSANOVA_METAINFO_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
+        FILES_MATCHING PATTERN "tersanova.png" PATTERN "tersanova.svg")

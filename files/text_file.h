@@ -1,4 +1,5 @@
-// Loading a file into a text holder and storing the holder's text back over the file.
+// Loading a file (or a descriptor) into a text holder and storing the holder's text back over
+// the file.
 #pragma once
 
 #include <string>
@@ -11,6 +12,15 @@ namespace tersanova {
 // Replaces the holder's content with the file's bytes, line breaks normalised to CR LF.
 // Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is never changed.
 void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
+
+// The name that stands for standard input where a path would stand, in rows and messages.
+inline constexpr const char* kStandardInputName = "-";
+
+// The same for what the descriptor gives from where it stands to its end (standard input, a
+// pipe); `name` stands for the path in messages. A failed read throws Exception("Cannot read
+// standard input") for kStandardInputName, "Cannot read " + name otherwise.
+void LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
+                            const Charset& charset);
 
 // Rewrites the file in place with exactly the holder's bytes.
 // Throws EFCreateError, EWriteError or EOutOfMemory.

@@ -1,10 +1,13 @@
-// Loading a file into the text holder.
+// Loading a file, or whatever a descriptor gives, into the text holder.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,24 +26,46 @@ namespace {
 // enough for one lone line break in 32 bytes.
 std::size_t FrontRoom(std::size_t expected) { return expected / 32 + kNormaliseInPlaceGap; }
 
-// Reads the whole file, from its first byte until the end, however its length changed since it
-// was opened: the size only tells where the buffer starts. A file longer than the holder can take
-// is refused as soon as that shows. The bytes are read to the buffer from `front` on, where
-// front is FrontRoom of the size the file had when opened.
-Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw EFOpenError(path);
+// Reads n bytes at the offset, fewer only at the end of the text; -1 when a read fails.
+using ReadFunction = ssize_t (*)(int fd, char* buffer, std::size_t n, off_t offset);
+
+// A descriptor read from where it stands (standard input, a pipe), offset unused: going on after
+// partial reads and interruptions, like ReadAt.
+ssize_t ReadOn(int fd, char* buffer, std::size_t n, off_t) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, buffer + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
-    const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    // Line breaks only ever grow, so a file longer than the capacity never fits.
+    return static_cast<ssize_t>(done);
+}
+
+// The bytes of a text read to its end, from `front` on in `bytes`.
+struct ReadBytes {
+    Text bytes;
+    std::size_t front = 0;
+};
+
+// Reads the whole text, from its first byte until the end, however its length changed since it
+// was opened: `expected` (its size then) only tells where the buffer starts. A text longer than
+// the holder can take is refused as soon as that shows. The bytes are read to the buffer from
+// `front` on, where front is FrontRoom of the expected size. Empty when a read fails.
+std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction read_at) {
+    // Line breaks only ever grow, so a text longer than the capacity never fits.
     if (!TextHolder::Fits(expected)) {
         throw EInvalidOperation::MemoCapacity();
     }
     constexpr std::size_t kGrowth = 64 * 1024;
-    front = FrontRoom(expected);
-    // One byte more than expected, so the end of the file shows without growing the buffer.
-    Text bytes = LargeText(front + expected + 1);
+    ReadBytes read;
+    const std::size_t front = read.front = FrontRoom(expected);
+    Text& bytes = read.bytes;
+    // One byte more than expected, so the end of the text shows without growing the buffer.
+    bytes = LargeText(front + expected + 1);
     std::size_t length = 0;
     for (;;) {
         if (front + length == bytes.size()) {
@@ -50,54 +75,92 @@ Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
             bytes.resize(front + std::min(std::max(length * 2, length + kGrowth),
                                           TextHolder::kCapacity + 1));
         }
-        const ssize_t got = ReadAt(fd, bytes.data() + front + length, bytes.size() - front - length,
-                                   static_cast<off_t>(length));
+        const ssize_t got = read_at(fd, bytes.data() + front + length,
+                                    bytes.size() - front - length, static_cast<off_t>(length));
         if (got < 0) {
-            throw EFOpenError(path);
+            return std::nullopt;
         }
         length += static_cast<std::size_t>(got);
         if (front + length < bytes.size()) {
-            break;  // end of file
+            break;  // end of the text
         }
     }
     bytes.resize(front + length);
-    return bytes;
+    return read;
+}
+
+// Puts the bytes read, line breaks normalised, into the holder; `name` stands for the path in
+// messages.
+void PutNormalised(ReadBytes read, const std::string& name, TextHolder& holder,
+                   const Charset& charset) {
+    Text& bytes = read.bytes;
+    const std::size_t front = read.front;
+    const char* const file_bytes = bytes.data() + front;
+    const std::size_t file_length = bytes.size() - front;
+    // The holder takes no NUL byte, and cutting the text there would lose the rest of the file
+    // when it is stored again.
+    if (std::memchr(file_bytes, '\0', file_length) != nullptr) {
+        throw EInvalidOperation::NulBytes(name);
+    }
+    const std::size_t length = NormalisedLength(file_bytes, file_length, charset);
+    if (!TextHolder::Fits(length)) {
+        throw EInvalidOperation::MemoCapacity();
+    }
+    if (length == file_length) {
+        // Every line break is already CR LF: the text is the bytes as they stand.
+        bytes.erase(0, front);
+    } else if (length + kNormaliseInPlaceGap <= bytes.size()) {
+        // Normalised to the start of the same buffer, ahead of the bytes still to be read.
+        NormaliseLineBreaksInto(file_bytes, file_length, bytes.data(), charset);
+        bytes.resize(length);
+    } else {
+        Text text = LargeText(length);
+        NormaliseLineBreaksInto(file_bytes, file_length, text.data(), charset);
+        bytes.swap(text);
+    }
+    holder.Put(std::move(bytes));
 }
 
 }  // namespace
 
 void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
-        Text bytes;
-        std::size_t front = 0;  // the file's bytes are those of `bytes` from front on
+        std::optional<ReadBytes> read;
         {
             const FileDescriptor file = OpenForReading(path);
-            bytes = ReadToEnd(path, file.Get(), front);
+            struct stat info {};
+            if (::fstat(file.Get(), &info) != 0) {
+                throw EFOpenError(path);
+            }
+            read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
+                             ReadAt);
+            if (!read) {
+                throw EFOpenError(path);
+            }
         }
-        const char* const file_bytes = bytes.data() + front;
-        const std::size_t file_length = bytes.size() - front;
-        // The holder takes no NUL byte, and cutting the text there would lose the rest of the file
-        // when it is stored again.
-        if (std::memchr(file_bytes, '\0', file_length) != nullptr) {
-            throw EInvalidOperation::NulBytes(path);
+        PutNormalised(std::move(*read), path, holder, charset);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
+                            const Charset& charset) {
+    try {
+        // What is left of a regular file from where the descriptor stands; nothing is known of
+        // a pipe's length.
+        std::size_t expected = 0;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            const off_t at = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+            expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
         }
-        const std::size_t length = NormalisedLength(file_bytes, file_length, charset);
-        if (!TextHolder::Fits(length)) {
-            throw EInvalidOperation::MemoCapacity();
+        std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadOn);
+        if (!read) {
+            throw Exception(name == kStandardInputName ? std::string("Cannot read standard input")
+                                                       : "Cannot read " + name);
         }
-        if (length == file_length) {
-            // Every line break is already CR LF: the text is the file's bytes as they stand.
-            bytes.erase(0, front);
-        } else if (length + kNormaliseInPlaceGap <= bytes.size()) {
-            // Normalised to the start of the same buffer, ahead of the bytes still to be read.
-            NormaliseLineBreaksInto(file_bytes, file_length, bytes.data(), charset);
-            bytes.resize(length);
-        } else {
-            Text text = LargeText(length);
-            NormaliseLineBreaksInto(file_bytes, file_length, text.data(), charset);
-            bytes.swap(text);
-        }
-        holder.Put(std::move(bytes));
+        PutNormalised(std::move(*read), name, holder, charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

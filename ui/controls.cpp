@@ -5,10 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#if __has_include("ui/jpeg_image.h") && defined(TERSANOVA_HAVE_JPEG)
 #include "ui/jpeg_image.h"
-#define TERSANOVA_DECODE_JPEG 1
-#endif
 
 namespace tersanova {
 
@@ -76,10 +73,8 @@ TImage::TImage(QWidget* parent) : TLabel(parent) { setScaledContents(true); }
 void TImage::setJpegResource(const QString& path) {
     jpeg_resource_ = path;
     picture_ = QImage();
-#ifdef TERSANOVA_DECODE_JPEG
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) picture_ = DecodeJpeg(file.readAll());
-#endif
     setPixmap(QPixmap::fromImage(picture_));
     FitToPicture();
 }

@@ -8,11 +8,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "engine/caption.h"
-#include "engine/figures.h"
-#include "engine/filter_markup.h"
-#include "engine/size_count.h"
-#include "files/text_file.h"
+#include "batch/file_pipeline.h"
 #include "system/decimal_separator.h"
 #include "tersanova/version_record.h"
 #include "ui/controls.h"
@@ -38,6 +34,34 @@ QString Local(std::string_view bytes) {
 }
 
 int ClampToInt(std::size_t value) { return value > INT_MAX ? INT_MAX : static_cast<int>(value); }
+
+// Writes a file's row into the report list as the pipeline forms it, and gives Bar1 the text's
+// length before the filter runs.
+class ListRowWriter final : public batch::RowObserver {
+  public:
+    explicit ListRowWriter(TForm1& form) : form_(form) {}
+
+    void RowStarted(const FileRow& row, std::size_t text_length) override {
+        // A caption the user can edit in place; nothing reads the edited text.
+        item_ = new QTreeWidgetItem();
+        item_->setFlags(item_->flags() | Qt::ItemIsEditable);
+        form_.ListView1->addTopLevelItem(item_);
+        item_->setText(0, Local(row.caption));
+        item_->setText(1, Local(row.path));
+        item_->setText(2, Local(row.size_in));
+        form_.Bar1->setMaximum(ClampToInt(text_length));
+        form_.Bar1->setValue(0);
+    }
+    void RowCompleted(const FileRow& row) override {
+        item_->setText(3, Local(row.size_out));
+        item_->setText(4, Local(row.release_size));
+        item_->setText(5, Local(row.ratio));
+    }
+
+  private:
+    TForm1& form_;
+    QTreeWidgetItem* item_ = nullptr;
+};
 
 }  // namespace
 
@@ -102,33 +126,20 @@ void TForm1::SpeedButton1Click(QObject*) {
     Bar2->setMaximum(ClampToInt(paths.size()));
     Bar2->setValue(0);
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
         Bar2->setValue(ClampToInt(i));
-        Memo1->Holder().Clear();
-        LoadTextFile(path, Memo1->Holder(), charset_);
-        Text compressed = CompressHtml(Memo1->Holder().Read(), path);
-        Memo1->Holder().Put(std::move(compressed));
-        SaveTextFile(path, Memo1->Holder());
+        // Memo1 emptied and loaded, its text rowed and compressed as CompressHtml does it, put
+        // back and stored.
+        ListRowWriter rows(*this);
+        batch::RunFile(batch::FileJob(paths[i]), Memo1->Holder(), {charset_, decimal_separator_},
+                       rows);
     }
     Bar2->setValue(Bar2->maximum());
 }
 
 Text TForm1::CompressHtml(const Text& text, const std::string& path) {
-    // A caption the user can edit in place; nothing reads the edited text.
-    auto* row = new QTreeWidgetItem();
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
-    ListView1->addTopLevelItem(row);
-    row->setText(0, Local(FileNameCaption(path, PathRule::Posix, charset_)));
-    row->setText(1, Local(path));
-    const std::int32_t in = SizeCount(text, charset_);
-    row->setText(2, Local(SizeText(in, decimal_separator_)));
-    Bar1->setMaximum(ClampToInt(text.size()));
-    Bar1->setValue(0);
-    Text compressed = FilterMarkup(text);
-    const std::int32_t out = SizeCount(compressed, charset_);
-    row->setText(3, Local(SizeText(out, decimal_separator_)));
-    row->setText(4, Local(SizeText(std::int64_t{in} - out, decimal_separator_)));
-    row->setText(5, Local(RatioText(in, out)));
+    Text compressed = text;
+    ListRowWriter rows(*this);
+    batch::CompressText(compressed, path, {charset_, decimal_separator_}, rows);
     return compressed;
 }
 

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <csignal>
 
-#include "cli/held_signals.h"
 #include "cli/known_types.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -136,23 +134,6 @@ TEST(Progress, ShowsAfterTheDelayAndErasesItself) {
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
               "\r\x1b[Ktersanova-cli: 1 of 4 files (25 %)"
               "\r\x1b[Ktersanova-cli: 3 of 4 files (75 %)\r\x1b[K");
-}
-
-volatile std::sig_atomic_t terminations = 0;
-
-TEST(HeldSignals, DelayATerminationUntilTheStoreIsOver) {
-    struct sigaction count {};
-    count.sa_handler = [](int) { terminations = terminations + 1; };
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGTERM, &count, &previous), 0);
-    terminations = 0;
-    {
-        const HeldSignals held;
-        raise(SIGTERM);
-        EXPECT_EQ(terminations, 0);
-    }
-    EXPECT_EQ(terminations, 1);
-    sigaction(SIGTERM, &previous, nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Holds back the signals that end a process from a terminal or a session (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT) while a file is being rewritten, so an interrupt never leaves a file half
-// written: a signal that comes meanwhile takes effect as soon as the store is over.
+// written: a signal that comes meanwhile takes effect as soon as the store is over. They are held
+// for the calling thread; a program with other threads must hold them there too.
 #pragma once
 
 #include <signal.h>
 
-namespace tersanova::cli {
+namespace tersanova::batch {
 
 class HeldSignals {
   public:
@@ -18,4 +19,4 @@ class HeldSignals {
     sigset_t previous_{};
 };
 
-}  // namespace tersanova::cli
+}  // namespace tersanova::batch

@@ -1,0 +1,31 @@
+// The batch loop: runs the per-file pipeline over every job in order and reports each file as it
+// ends.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "batch/file_job.h"
+#include "engine/file_row.h"
+
+namespace tersanova::batch {
+
+class BatchObserver {
+  public:
+    virtual ~BatchObserver() = default;
+
+    // Before the job at index starts; total jobs in all.
+    virtual void FileStarting(std::size_t index, std::size_t total) = 0;
+    // The job at index is done: loaded, compressed and stored.
+    virtual void FileDone(std::size_t index, const FileRow& row) = 0;
+    // The job at index failed; message is the error's text for the user.
+    virtual void FileFailed(std::size_t index, const std::string& message) = 0;
+};
+
+// Runs the jobs in order, all through one text holder. A failure ends the batch unless
+// keep_going; the jobs before it stay done. Returns true when every job was done.
+bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
+              BatchObserver& observer);
+
+}  // namespace tersanova::batch

@@ -1,0 +1,41 @@
+// One file of a batch: where its text comes from, where the compressed text goes, and what the
+// row is written with.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "system/charset.h"
+
+namespace tersanova::batch {
+
+struct FileJob {
+    enum class Output {
+        InPlace,     // stored over the file it was loaded from
+        Descriptor,  // written to output_fd; no file is changed
+        Nowhere,     // only counted and reported
+    };
+
+    FileJob() = default;
+    // The file at path, stored over itself.
+    explicit FileJob(std::string file_path) : path(std::move(file_path)) {}
+
+    // The path the row shows; the file is loaded from it unless input_fd is set.
+    std::string path;
+    // Read to its end instead of a file (standard input); -1 for the file at path.
+    int input_fd = -1;
+    Output output = Output::InPlace;
+    int output_fd = -1;  // for Output::Descriptor
+    // Not empty: the job fails with this message in its turn, before anything is read (a folder
+    // that could not be listed).
+    std::string refusal;
+};
+
+// What every file of a batch is counted and written with. The referenced values outlive the run.
+struct FileSettings {
+    const Charset& charset;
+    std::string_view decimal_separator;
+};
+
+}  // namespace tersanova::batch

@@ -1,0 +1,27 @@
+// The per-file pipeline that every front end runs: load, count, filter, count, row, store.
+#pragma once
+
+#include <string_view>
+
+#include "batch/file_job.h"
+#include "batch/row_observer.h"
+#include "engine/file_row.h"
+#include "engine/text.h"
+#include "files/text_holder.h"
+
+namespace tersanova::batch {
+
+// Counts the text, filters it in its own memory (the result is never longer) and counts it again,
+// forming the row of the file at path: the observer sees it started before the filter runs and
+// completed after. Returns the row.
+FileRow CompressText(Text& text, std::string_view path, const FileSettings& settings,
+                     RowObserver& observer);
+
+// One file, whole: the holder is emptied and loaded, its text compressed (CompressText) and put
+// back, and the holder stored as the job asks. A file whose text goes to a descriptor is read in
+// pieces instead and never held whole; the holder is then left alone. Throws the first error; what
+// was done before it stays done (a row started or completed, a file loaded).
+FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
+                RowObserver& observer);
+
+}  // namespace tersanova::batch

@@ -1,0 +1,77 @@
+#include "batch/streamed_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "batch/row_around_filter.h"
+#include "engine/filter_stream.h"
+#include "engine/size_count.h"
+#include "engine/size_counter.h"
+#include "files/text_file_reader.h"
+#include "files/text_holder.h"
+#include "files/write_all.h"
+#include "system/exceptions.h"
+
+namespace tersanova::batch {
+
+FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& settings,
+                   RowObserver& observer) {
+    constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+    const TextFileReader file(path);
+    const Charset& charset = settings.charset;
+    std::vector<char> buffer(kPieceBytes);
+    SizeCounter units(charset);
+    LineBreakGrowth growth(charset);
+    std::uint64_t length = 0;
+    for (;;) {
+        const std::size_t got = file.Read(buffer.data(), buffer.size(), length);
+        if (got == 0) {
+            break;
+        }
+        const std::string_view piece(buffer.data(), got);
+        if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) {
+            throw EInvalidOperation::NulBytes(path);
+        }
+        units.Add(piece);
+        growth.Add(piece);
+        length += got;
+        if (!TextHolder::Fits(length)) {
+            throw EInvalidOperation::MemoCapacity();
+        }
+    }
+    if (!TextHolder::Fits(length + growth.Added())) {
+        throw EInvalidOperation::MemoCapacity();
+    }
+    const std::int32_t in_count =
+        SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
+
+    return RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
+        MarkupFilterStream stream(kPieceBytes);
+        SizeCounter out_units(charset);
+        const auto emit = [&](std::string_view piece) {
+            out_units.Add(piece);
+            WriteAll(out_fd, piece);
+        };
+        std::uint64_t offset = 0;
+        while (offset < length) {
+            const std::span<char> room = stream.Room();
+            const std::size_t got = file.Read(
+                room.data(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
+                offset);
+            if (got == 0) {
+                break;
+            }
+            offset += got;
+            stream.Put(got, emit);
+        }
+        stream.Finish(emit);
+        return out_units.Count();
+    });
+}
+
+}  // namespace tersanova::batch

@@ -1,0 +1,22 @@
+// The files of the command line, in batch order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace tersanova::cli {
+
+// One thing to work on, in batch order.
+struct WorkItem {
+    enum class Kind { File, StandardInput, UnreadableFolder };
+    Kind kind = Kind::File;
+    std::string path;  // "-" for standard input
+};
+
+// The files of the command line in batch order: operands as given, folders (with --recursive)
+// replaced by the files of known type below them; no operand means standard input.
+std::vector<WorkItem> ExpandOperands(const Options& options);
+
+}  // namespace tersanova::cli
