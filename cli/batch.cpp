@@ -1,7 +1,5 @@
 #include "cli/batch.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +11,6 @@
 #include "cli/held_signals.h"
 #include "cli/progress.h"
 #include "cli/report.h"
-#include "engine/error_text.h"
 #include "engine/filter_markup.h"
 #include "engine/filter_stream.h"
 #include "engine/line_breaks.h"
@@ -26,30 +23,32 @@
 namespace tersanova::cli {
 namespace {
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+class EFolderReadError : public Exception {
+  public:
+    EFolderReadError(const std::string& path, int error_number)
+        : Exception("Cannot read folder " + path) {
+        SetReason(SystemReason(error_number));
+    }
+};
+
+WorkItem::Kind KindOf(FoundFile::Kind kind) {
+    switch (kind) {
+        case FoundFile::Kind::StandardInput:
+            return WorkItem::Kind::StandardInput;
+        case FoundFile::Kind::UnreadableFolder:
+            return WorkItem::Kind::UnreadableFolder;
+        case FoundFile::Kind::File:
+            break;
+    }
+    return WorkItem::Kind::File;
 }
 
 }  // namespace
 
 std::vector<WorkItem> ExpandOperands(const Options& options) {
     std::vector<WorkItem> items;
-    if (options.operands.empty()) {
-        items.push_back({WorkItem::Kind::StandardInput, "-"});
-    }
-    for (const std::string& operand : options.operands) {
-        if (operand == "-") {
-            items.push_back({WorkItem::Kind::StandardInput, "-"});
-        } else if (options.recursive && IsFolder(operand)) {
-            for (FoundFile& found : FindKnownFiles(operand)) {
-                items.push_back({found.unreadable_folder ? WorkItem::Kind::UnreadableFolder
-                                                         : WorkItem::Kind::File,
-                                 std::move(found.path)});
-            }
-        } else {
-            items.push_back({WorkItem::Kind::File, operand});
-        }
+    for (FoundFile& found : FindFiles(options)) {
+        items.push_back({KindOf(found.kind), std::move(found.path), found.error});
     }
     return items;
 }
@@ -61,11 +60,13 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
       report_fd_(options.to_stdout ? streams.err : streams.out) {}
 
 int Batch::Run(const std::vector<WorkItem>& items) {
-    Progress progress(streams_.err, environment_.error_is_terminal && !options_.quiet);
+    Progress progress(streams_.err, environment_.error_is_terminal && !options_.quiet,
+                      environment_.terminal_takes_escapes);
     bool failed = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         progress.Update(i, items.size());
         std::string message;
+        const std::string& path = items[i].path;
         try {
             const FileRow row = Compress(items[i]);
             rows_.push_back(row);
@@ -75,10 +76,11 @@ int Batch::Run(const std::vector<WorkItem>& items) {
             }
             continue;
         } catch (const Exception& error) {
-            message = error.Message();
+            message = ErrorText(error);
         } catch (const std::bad_alloc&) {
-            message = EOutOfMemory().Message();
+            message = ErrorText(EOutOfMemory());
         }
+        failed_.push_back({path, message});
         progress.Erase();
         ReportError(message);
         failed = true;
@@ -90,15 +92,16 @@ int Batch::Run(const std::vector<WorkItem>& items) {
     try {
         FinishReport();
     } catch (const Exception& error) {
-        ReportError(error.Message());
+        ReportError(ErrorText(error));
         failed = true;
     }
     return failed ? kExitFileFailed : kExitDone;
 }
 
-void Batch::LoadStandardInput() {
+std::size_t Batch::LoadStandardInput() {
     // The same checks and normalisation as a file's load, with "-" standing for the path.
     std::string bytes = ReadAll(streams_.in, TextHolder::kCapacity);
+    const std::size_t read = bytes.size();
     if (bytes.find('\0') != std::string::npos) {
         throw EInvalidOperation::NulBytes("-");
     }
@@ -109,11 +112,12 @@ void Batch::LoadStandardInput() {
     }
     if (length == bytes.size()) {
         holder_.Put(std::move(bytes));
-        return;
+        return read;
     }
     Text text(length, '\0');
     NormaliseLineBreaksInto(bytes.data(), bytes.size(), text.data(), charset);
     holder_.Put(std::move(text));
+    return read;
 }
 
 FileRow Batch::StreamToStandardOutput(const std::string& path) {
@@ -152,9 +156,11 @@ FileRow Batch::StreamToStandardOutput(const std::string& path) {
 
     MarkupFilterStream stream(kPieceBytes);
     SizeCounter out_units(charset);
+    std::uint64_t written = 0;
     const auto emit = [&](std::string_view piece) {
         out_units.Add(piece);
         WriteAll(streams_.out, piece);
+        written += piece.size();
     };
     std::uint64_t offset = 0;
     while (offset < length) {
@@ -170,23 +176,27 @@ FileRow Batch::StreamToStandardOutput(const std::string& path) {
         stream.Put(got, emit);
     }
     stream.Finish(emit);
-    return MakeFileRow(path, in_count, out_units.Count(), environment_.decimal_separator,
-                       PathRule::Posix, charset);
+    FileRow row = MakeFileRow(path, in_count, out_units.Count(), environment_.decimal_separator,
+                              PathRule::Posix, charset);
+    row.bytes_in = length;
+    row.bytes_out = written;
+    return row;
 }
 
 FileRow Batch::Compress(const WorkItem& item) {
     if (item.kind == WorkItem::Kind::UnreadableFolder) {
-        throw Exception("Cannot read folder " + item.path);
+        throw EFolderReadError(item.path, item.error);
+    }
+    if (item.error != 0) {
+        throw EFOpenError(item.path, item.error);
     }
     if (options_.to_stdout && item.kind == WorkItem::Kind::File) {
         return StreamToStandardOutput(item.path);
     }
     holder_.Clear();
-    if (item.kind == WorkItem::Kind::StandardInput) {
-        LoadStandardInput();
-    } else {
-        LoadTextFile(item.path, holder_, environment_.charset);
-    }
+    const std::size_t bytes_in = item.kind == WorkItem::Kind::StandardInput
+                                     ? LoadStandardInput()
+                                     : LoadTextFile(item.path, holder_, environment_.charset);
     // Counted, filtered and rowed as the window program's CompressHtml does it. The filter works
     // in the text's own memory: its result is never longer.
     Text text = holder_.Take();
@@ -195,6 +205,8 @@ FileRow Batch::Compress(const WorkItem& item) {
     const std::int32_t out_count = SizeCount(text, environment_.charset);
     FileRow row = MakeFileRow(item.path, in_count, out_count, environment_.decimal_separator,
                               PathRule::Posix, environment_.charset);
+    row.bytes_in = bytes_in;
+    row.bytes_out = text.size();
     holder_.Put(std::move(text));
     if (options_.to_stdout) {
         WriteAll(streams_.out, holder_.Read());
@@ -207,7 +219,7 @@ FileRow Batch::Compress(const WorkItem& item) {
 
 void Batch::ReportError(const std::string& message) {
     try {
-        WriteAll(streams_.err, std::string(kProgramName) + ": " + WithFinalStop(message) + "\n");
+        WriteAll(streams_.err, std::string(kProgramName) + ": " + message + "\n");
     } catch (const Exception&) {
         // Nowhere left to tell; the exit status still says it.
     }
@@ -228,7 +240,7 @@ void Batch::FinishReport() {
             WriteAll(report_fd_, TableReport(rows_, environment_.decimal_separator));
             break;
         case ReportFormat::Json:
-            WriteAll(report_fd_, JsonReport(rows_, environment_.decimal_separator));
+            WriteAll(report_fd_, JsonReport(rows_, failed_, environment_.decimal_separator));
             break;
         case ReportFormat::Tsv:
             break;  // written row by row

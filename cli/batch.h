@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/report.h"
 #include "cli/streams.h"
 #include "engine/file_row.h"
 #include "files/text_holder.h"
@@ -18,10 +19,12 @@ struct WorkItem {
     enum class Kind { File, StandardInput, UnreadableFolder };
     Kind kind = Kind::File;
     std::string path;  // "-" for standard input
+    int error = 0;     // errno when the walk could not read the folder or look at the file
 };
 
 // The files of the command line in batch order: operands as given, folders (with --recursive)
-// replaced by the files of known type below them; no operand means standard input.
+// replaced by the files of the chosen types below them, each file once; no operand means
+// standard input. See FindFiles.
 std::vector<WorkItem> ExpandOperands(const Options& options);
 
 class Batch {
@@ -36,7 +39,7 @@ class Batch {
   private:
     FileRow Compress(const WorkItem& item);
     FileRow StreamToStandardOutput(const std::string& path);
-    void LoadStandardInput();
+    std::size_t LoadStandardInput();  // returns the bytes read
     void ReportError(const std::string& message);
     void ReportRow(const FileRow& row);
     void FinishReport();
@@ -47,6 +50,7 @@ class Batch {
     int report_fd_;
     TextHolder holder_;
     std::vector<FileRow> rows_;
+    std::vector<FailedFile> failed_;
 };
 
 }  // namespace tersanova::cli

@@ -8,9 +8,10 @@
 
 namespace tersanova {
 
-// Replaces the holder's content with the file's bytes, line breaks normalised to CR LF.
-// Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is never changed.
-void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
+// Replaces the holder's content with the file's bytes, line breaks normalised to CR LF, and returns
+// how many bytes the file held. Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is
+// never changed.
+std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
 
 // Rewrites the file in place with exactly the holder's bytes.
 // Throws EFCreateError, EWriteError or EOutOfMemory.

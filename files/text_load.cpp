@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -30,7 +31,7 @@ std::size_t FrontRoom(std::size_t expected) { return expected / 32 + kNormaliseI
 Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        throw EFOpenError(path);
+        throw EFOpenError(path, errno);
     }
     const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     // Line breaks only ever grow, so a file longer than the capacity never fits.
@@ -53,7 +54,7 @@ Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
         const ssize_t got = ReadAt(fd, bytes.data() + front + length, bytes.size() - front - length,
                                    static_cast<off_t>(length));
         if (got < 0) {
-            throw EFOpenError(path);
+            throw EFOpenError(path, errno);
         }
         length += static_cast<std::size_t>(got);
         if (front + length < bytes.size()) {
@@ -66,7 +67,7 @@ Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
 
 }  // namespace
 
-void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
+std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
         Text bytes;
         std::size_t front = 0;  // the file's bytes are those of `bytes` from front on
@@ -98,6 +99,7 @@ void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& ch
             bytes.swap(text);
         }
         holder.Put(std::move(bytes));
+        return file_length;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

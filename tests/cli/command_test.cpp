@@ -204,23 +204,58 @@ TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {
     EXPECT_NE(lines[0].find(","), std::string::npos);
 }
 
-TEST_F(Formats, JsonCarriesTextsAndCounts) {
+// The values a JSON report holds, read back by Python's own parser: each line the JSON text of
+// one file's, one failure's or the total's values, so a number shows as 12 and a text as "12".
+std::string ParsedJson(const std::string& document) {
+    const ProcessResult r = RunProcess("/usr/bin/env",
+                                       {"python3", "-c",
+                                        "import json, sys\n"
+                                        "d = json.load(sys.stdin)\n"
+                                        "assert set(d) == {'files', 'failed', 'total'}\n"
+                                        "keys = ['path', 'bytes_in', 'bytes_out', 'count_in',\n"
+                                        "        'count_out', 'ratio', 'ratio_text', 'left_alone']\n"
+                                        "for f in d['files']:\n"
+                                        "    print(json.dumps([f[k] for k in keys]))\n"
+                                        "for f in d['failed']:\n"
+                                        "    print(json.dumps([f['path'], f['error']]))\n"
+                                        "t = d['total']\n"
+                                        "print(json.dumps([t[k] for k in ['files', 'failed'] + "
+                                        "keys[1:7]]))\n"},
+                                       document);
+    EXPECT_EQ(r.status, 0) << r.err << document;
+    return r.out;
+}
+
+TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
+    Write("index.html", kPage);  // 36 bytes, 19 after; counts 41 and 20 (loaded with CR LF)
+    Write("b\xE9.htm", "x");     // a Latin-1 name, not valid UTF-8
+    const ProcessResult r = Cli({"-k", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ParsedJson(r.out),
+              "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
+              "[\"b\\u00e9.htm\", 1, 1, 2, 2, 0, \"0 %\", false]\n"
+              "[\"missing.html\", \"Cannot open file missing.html: No such file or directory.\"]\n"
+              "[2, 1, 37, 20, 43, 22, 48, \"48 %\"]\n");
+    // stderr still tells, as in every format.
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html: No such file or directory.\n");
+
+    // Stopped by the first failure: still one whole document, with what was done.
     Write("index.html", kPage);
-    Write("b\xE9.htm", "x");  // a Latin-1 name, not valid UTF-8
-    const ProcessResult r = Cli({"--format=json", "index.html", "b\xE9.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(
-        r.out,
-        "{\"files\":[\n"
-        "{\"file\":\"index.html\",\"path\":\"index.html\",\"size_in\":\"0.04 KB\","
-        "\"size_out\":\"0.02 KB\",\"release_size\":\"0.02 KB\",\"ratio\":\"51 %\","
-        "\"in_count\":41,\"out_count\":20},\n"
-        "{\"file\":\"b\\u00e9.htm\",\"path\":\"b\\u00e9.htm\",\"size_in\":\"0.00 KB\","
-        "\"size_out\":\"0.00 KB\",\"release_size\":\"0.00 KB\",\"ratio\":\"0 %\","
-        "\"in_count\":2,\"out_count\":2}\n"
-        "],\n"
-        "\"total\":{\"files\":2,\"size_in\":\"0.04 KB\",\"size_out\":\"0.02 KB\","
-        "\"release_size\":\"0.02 KB\",\"ratio\":\"48 %\",\"in_count\":43,\"out_count\":22}}\n");
+    const ProcessResult stopped = Cli({"--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(ParsedJson(stopped.out),
+              "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
+              "[\"missing.html\", \"Cannot open file missing.html: No such file or directory.\"]\n"
+              "[1, 1, 36, 19, 41, 20, 51, \"51 %\"]\n");
+}
+
+TEST_F(Formats, JsonBytesOfStandardOutputAndInputAreWhatWasReadAndWritten) {
+    Write("index.html", kPage);
+    const ProcessResult file = Cli({"-c", "--format=json", "index.html"});
+    EXPECT_EQ(file.out, kPageCompressed);
+    EXPECT_EQ(ParsedJson(file.err).substr(0, 30), "[\"index.html\", 36, 19, 41, 20,");
+    const ProcessResult input = Cli({"-c", "--format=json"}, kPage);
+    EXPECT_EQ(ParsedJson(input.err).substr(0, 21), "[\"-\", 36, 19, 41, 20,");
 }
 
 using Recursive = CliTest;
@@ -233,24 +268,22 @@ TEST_F(Recursive, WalksFoldersInSortedOrderTakingKnownTypesOnly) {
     Write("site/b/c/deep.xml", kPage);
     Write("outside/linked.html", kPage);
     std::filesystem::create_directory_symlink("../outside", Path("site/link"));
-    std::filesystem::create_symlink("index.html", Path("site/alias.htm"));  // a link to a file
     const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> paths;
     for (const std::string& line : Lines(r.out)) paths.push_back(Cells(line).at(1));
-    EXPECT_EQ(paths, (std::vector<std::string>{"site/a.css", "site/alias.htm", "site/b/c/deep.xml",
-                                               "site/b/page.PHP", "site/index.html"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"site/a.css", "site/b/c/deep.xml", "site/b/page.PHP",
+                                               "site/index.html"}));
     EXPECT_EQ(Read("site/notes.md"), kPage);
     EXPECT_EQ(Read("outside/linked.html"), kPage);
     EXPECT_EQ(Read("site/b/c/deep.xml"), kPageCompressed);
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("site/alias.htm")));
 }
 
 TEST_F(Recursive, AFolderWithoutRecursiveFailsLikeAnUnopenableFile) {
     Write("site/index.html", kPage);
     const ProcessResult r = Cli({"site"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file site.\n");
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file site: Is a directory.\n");
     EXPECT_EQ(Read("site/index.html"), kPage);
 }
 
@@ -269,7 +302,7 @@ TEST_F(Failures, FirstErrorStopsTheBatchAndEarlierFilesStayDone) {
     const ProcessResult r =
         Cli({"--format=tsv", "a.html", "missing.html", "readonly.html", "b.html"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html.\n");
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html: No such file or directory.\n");
     EXPECT_EQ(Lines(r.out).size(), 1u);
     EXPECT_EQ(Read("a.html"), kPageCompressed);
     EXPECT_EQ(Read("readonly.html"), kPage);
@@ -280,20 +313,23 @@ TEST_F(Failures, KeepGoingReportsEachFailureAndDoesTheRest) {
     const ProcessResult r = Cli({"-k", "a.html", "missing.html", "readonly.html", "b.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "tersanova-cli: Cannot open file missing.html.\n"
-              "tersanova-cli: Cannot create file readonly.html.\n");
+              "tersanova-cli: Cannot open file missing.html: No such file or directory.\n"
+              "tersanova-cli: Cannot create file readonly.html: Permission denied.\n");
     EXPECT_EQ(Read("a.html"), kPageCompressed);
     EXPECT_EQ(Read("readonly.html"), kPage);
     EXPECT_EQ(Read("b.html"), kPageCompressed);
     EXPECT_NE(r.out.find("Total   2 files"), std::string::npos) << r.out;
 }
 
-TEST_F(Failures, MessagesFollowTheFullStopRule) {
-    // A path that ends in "." gets no second one.
-    const ProcessResult r = Cli({"-k", "gone.", "gone!"});
+TEST_F(Failures, MessagesEndWithTheSystemsReason) {
+    std::filesystem::create_directory(Path("folder.html"));
+    Write("folder.html/x.html", kPage);
+    std::filesystem::create_symlink("nowhere.html", Path("dangling.html"));
+    const ProcessResult r = Cli({"-k", "gone.", "folder.html", "dangling.html"});
     EXPECT_EQ(r.err,
-              "tersanova-cli: Cannot open file gone.\n"
-              "tersanova-cli: Cannot open file gone!\n");
+              "tersanova-cli: Cannot open file gone.: No such file or directory.\n"
+              "tersanova-cli: Cannot open file folder.html: Is a directory.\n"
+              "tersanova-cli: Cannot open file dangling.html: No such file or directory.\n");
 }
 
 struct UsageCase {
