@@ -1,5 +1,9 @@
 // tersanova-cli run as a process over real files.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +281,160 @@ TEST_F(Recursive, WalksFoldersInSortedOrderTakingKnownTypesOnly) {
     EXPECT_EQ(Read("site/notes.md"), kPage);
     EXPECT_EQ(Read("outside/linked.html"), kPage);
     EXPECT_EQ(Read("site/b/c/deep.xml"), kPageCompressed);
+}
+
+// The paths of the rows of a tsv report.
+std::vector<std::string> RowPaths(const std::string& tsv) {
+    std::vector<std::string> paths;
+    for (const std::string& line : Lines(tsv)) paths.push_back(Cells(line).at(1));
+    return paths;
+}
+
+TEST_F(Recursive, LinksInsideTheTreeAreFollowedOnlyWhenAsked) {
+    Write("outside/file.html", kPage);
+    Write("outside/folder/in.html", kPage);
+    Write("site/own.html", kPage);
+    std::filesystem::create_symlink("../outside/file.html", Path("site/to-file.html"));
+    std::filesystem::create_directory_symlink("../outside/folder", Path("site/to-folder"));
+    std::filesystem::create_directory_symlink(".", Path("site/loop"));  // to the folder it is in
+    std::filesystem::create_directory_symlink("site", Path("named"));    // named as an operand
+
+    const ProcessResult walked = Cli({"-r", "--format=tsv", "site", "named"});
+    EXPECT_EQ(walked.status, 0) << walked.err;
+    // "named" is the same tree: its files were done already under "site".
+    EXPECT_EQ(RowPaths(walked.out), (std::vector<std::string>{"site/own.html"}));
+    EXPECT_EQ(Read("outside/file.html"), kPage);
+    EXPECT_EQ(Read("outside/folder/in.html"), kPage);
+
+    const ProcessResult followed = Cli({"-r", "-L", "--format=tsv", "named"});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_EQ(RowPaths(followed.out),
+              (std::vector<std::string>{"named/own.html", "named/to-file.html",
+                                        "named/to-folder/in.html"}));
+    EXPECT_EQ(Read("outside/file.html"), kPageCompressed);
+    EXPECT_EQ(Read("outside/folder/in.html"), kPageCompressed);
+}
+
+TEST_F(Recursive, AFileReachedTwiceIsDoneOnce) {
+    Write("a.html", kPage);
+    std::filesystem::create_hard_link(Path("a.html"), Path("hard.html"));
+    std::filesystem::create_symlink("a.html", Path("soft.html"));
+    Write("site/x.html", kPage);
+    std::filesystem::create_hard_link(Path("site/x.html"), Path("site/y.html"));
+    const ProcessResult r = Cli({"--format=tsv", "-r", "a.html", "hard.html", "soft.html", "a.html",
+                                 "./a.html", "site", "site/y.html", "site/x.html"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out), (std::vector<std::string>{"a.html", "site/x.html"}));
+    EXPECT_EQ(Read("a.html"), kPageCompressed);
+}
+
+// Makes a chain of folders whose path is longer than PATH_MAX, one name at a time, and puts a
+// file at its end; returns the file's path relative to the first folder.
+std::string WriteDeep(const std::string& folder, const std::string& bytes) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string path;
+    const std::string name(200, 'd');
+    while (path.size() <= PATH_MAX) {
+        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        path += name + "/";
+    }
+    const int file = openat(fd, "deep.html", O_WRONLY | O_CREAT, 0644);
+    EXPECT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+    close(fd);
+    return path + "deep.html";
+}
+
+std::string ReadDeep(const std::string& folder, const std::string& relative) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos;) {
+        const int next = openat(fd, relative.substr(start, slash - start).c_str(),
+                                O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        start = slash + 1;
+    }
+    const int file = openat(fd, relative.substr(start).c_str(), O_RDONLY);
+    close(fd);
+    std::string bytes(4096, '\0');
+    const ssize_t got = read(file, bytes.data(), bytes.size());
+    close(file);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
+TEST_F(Recursive, WalksAndCompressesTreesDeeperThanPathMax) {
+    Write("site/a.html", kPage);
+    Write("site/z.html", kPage);
+    const std::string deep = WriteDeep(Path("site"), kPage);
+    const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
+    EXPECT_EQ(RowPaths(r.out),
+              (std::vector<std::string>{"site/a.html", "site/" + deep, "site/z.html"}));
+    EXPECT_EQ(ReadDeep(Path("site"), deep), kPageCompressed);
+    // The fixture's clean-up goes by path; rm takes deep trees apart by itself.
+    EXPECT_EQ(RunProcess("/bin/rm", {"-rf", Path("site")}).status, 0);
+}
+
+TEST_F(Recursive, AFolderThatCannotBeReadIsReportedInItsPlace) {
+    Write("site/a.html", kPage);
+    Write("site/locked/b.html", kPage);
+    Write("site/z.html", kPage);
+    RunUnprivileged();
+    ASSERT_EQ(chmod(Path("site/locked").c_str(), 0), 0);
+    const ProcessResult going_on = Cli({"-n", "-k", "-r", "--format=tsv", "site"});
+    EXPECT_EQ(going_on.status, 1);
+    EXPECT_EQ(going_on.err, "tersanova-cli: Cannot read folder site/locked: Permission denied.\n");
+    EXPECT_EQ(RowPaths(going_on.out), (std::vector<std::string>{"site/a.html", "site/z.html"}));
+    const ProcessResult stopped = Cli({"-n", "-r", "--format=tsv", "site"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(RowPaths(stopped.out), (std::vector<std::string>{"site/a.html"}));
+}
+
+TEST_F(Recursive, HiddenNamesAreLeftOutUnlessAll) {
+    Write("site/.git/x.html", kPage);
+    Write("site/.hidden.html", kPage);
+    Write("site/a.html", kPage);
+    const ProcessResult plain = Cli({"-n", "-r", "--format=tsv", "site"});
+    EXPECT_EQ(RowPaths(plain.out), (std::vector<std::string>{"site/a.html"}));
+    const ProcessResult all = Cli({"-n", "-ra", "--format=tsv", "site"});
+    EXPECT_EQ(RowPaths(all.out), (std::vector<std::string>{"site/.git/x.html",
+                                                           "site/.hidden.html", "site/a.html"}));
+    // The folder named on the command line is walked whatever its name.
+    const ProcessResult here = RunProcess(
+        TERSANOVA_CLI_PATH, {"-n", "-r", "--format=tsv", "."}, {}, {"LC_ALL=C.UTF-8"}, Path("site"));
+    EXPECT_EQ(RowPaths(here.out), (std::vector<std::string>{"./a.html"}));
+}
+
+TEST_F(Recursive, ExcludesNamesAndPathsAndDoesNotEnterExcludedFolders) {
+    Write("site/index.html", kPage);
+    Write("site/node_modules/lib/readme.txt", kPage);
+    Write("site/app/node_modules/x.html", kPage);
+    Write("site/css/site.min.css", kPage);
+    Write("site/css/site.css", kPage);
+    Write("site/css/old/site.css", kPage);
+    Write("site/vendor/page.html", kPage);
+    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--exclude=node_modules",
+                                 "--exclude", "*.min.*", "--exclude=css/*.css", "--exclude=vendor",
+                                 "site"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out),
+              (std::vector<std::string>{"site/css/old/site.css", "site/index.html"}));
+}
+
+TEST_F(Recursive, TypesReplaceTheKnownTypesInWalksOnly) {
+    Write("site/app.js", kPage);
+    Write("site/PAGE.HTML", kPage);
+    Write("site/style.css", kPage);
+    Write("notes.md", kPage);
+    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--types=js,html", "site", "notes.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out),
+              (std::vector<std::string>{"site/PAGE.HTML", "site/app.js", "notes.md"}));
 }
 
 TEST_F(Recursive, AFolderWithoutRecursiveFailsLikeAnUnopenableFile) {

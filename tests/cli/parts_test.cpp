@@ -6,7 +6,9 @@
 #include <clocale>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
+#include "cli/command.h"
 #include "cli/folder_walk.h"
 #include "cli/held_signals.h"
 #include "cli/known_types.h"
@@ -293,6 +295,22 @@ TEST(Progress, EscapesOnlyForATerminalThatIsNamedAndNotDumb) {
     EXPECT_FALSE(Progress::TerminalTakesEscapes("dumb"));
     EXPECT_TRUE(Progress::TerminalTakesEscapes("xterm-256color"));
     EXPECT_TRUE(Progress::TerminalTakesEscapes("linux"));
+}
+
+TEST(UserEnvironment, TakesEscapesOnlyWhenTermNamesATerminalThatIsNotDumb) {
+    const char* const saved = std::getenv("TERM");
+    const std::string before = saved != nullptr ? saved : "";
+    unsetenv("TERM");
+    EXPECT_FALSE(UserEnvironment(Streams{}).terminal_takes_escapes);
+    setenv("TERM", "dumb", 1);
+    EXPECT_FALSE(UserEnvironment(Streams{}).terminal_takes_escapes);
+    setenv("TERM", "xterm", 1);
+    EXPECT_TRUE(UserEnvironment(Streams{}).terminal_takes_escapes);
+    if (saved != nullptr) {
+        setenv("TERM", before.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
 }
 
 FileRow Row(const std::string& path, std::int32_t in, std::int32_t out, bool left_alone) {
