@@ -532,6 +532,30 @@ TEST_F(Information, HelpAndVersionGoToStandardOutput) {
     const ProcessResult version = Cli({"--vers"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(Lines(version.out).at(0), "Tersanova 1.1.0.0");
+    EXPECT_EQ(Cli({"-h"}).out, help.out);
+    EXPECT_EQ(Cli({"-V"}).out, version.out);
+}
+
+TEST_F(Information, HelpNamesEveryOption) {
+    const std::string help = Cli({"--help"}).out;
+    for (const char* option :
+         {"-c, --stdout", "-n, --dry-run", "--format=FORMAT", "-k, --keep-going", "-q, --quiet",
+          "-r, --recursive", "-L, --dereference", "-a, --all", "--exclude=PATTERN", "--types=LIST",
+          "--no-sync", "-s, --safe", "-o, --output=DIR", "--min-saving=PERCENT", "-j, --jobs=N",
+          "-h, --help", "-V, --version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(Information, OptionsAfterFilesCountWhateverTheEnvironmentSays) {
+    // getopt stops at the first operand under POSIXLY_CORRECT unless told to keep operands in
+    // their place; the command line means the same either way.
+    Write("a.html", kPage);
+    const ProcessResult r = RunProcess(TERSANOVA_CLI_PATH, {"a.html", "-n", "--format", "tsv"}, {},
+                                       {"LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1"}, folder_.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out), (std::vector<std::string>{"a.html"}));
+    EXPECT_EQ(Read("a.html"), kPage);
 }
 
 }  // namespace
