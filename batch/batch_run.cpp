@@ -15,16 +15,14 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool 
     bool failed = false;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         observer.FileStarting(i, jobs.size());
-        std::string message;
         try {
             observer.FileDone(i, RunFile(jobs[i], holder, settings, rows));
             continue;
         } catch (const Exception& error) {
-            message = error.Message();
+            observer.FileFailed(i, error);
         } catch (const std::bad_alloc&) {
-            message = EOutOfMemory().Message();
+            observer.FileFailed(i, EOutOfMemory());
         }
-        observer.FileFailed(i, message);
         failed = true;
         if (!keep_going) {
             break;

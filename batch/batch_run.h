@@ -8,6 +8,7 @@
 
 #include "batch/file_job.h"
 #include "engine/file_row.h"
+#include "system/exceptions.h"
 
 namespace tersanova::batch {
 
@@ -19,8 +20,8 @@ class BatchObserver {
     virtual void FileStarting(std::size_t index, std::size_t total) = 0;
     // The job at index is done: loaded, compressed and stored.
     virtual void FileDone(std::size_t index, const FileRow& row) = 0;
-    // The job at index failed; message is the error's text for the user.
-    virtual void FileFailed(std::size_t index, const std::string& message) = 0;
+    // The job at index failed with error (running out of memory comes as EOutOfMemory).
+    virtual void FileFailed(std::size_t index, const Exception& error) = 0;
 };
 
 // Runs the jobs in order, all through one text holder. A failure ends the batch unless

@@ -28,8 +28,12 @@ struct FileJob {
     Output output = Output::InPlace;
     int output_fd = -1;  // for Output::Descriptor
     // Not empty: the job fails with this message in its turn, before anything is read (a folder
-    // that could not be listed).
+    // that could not be listed); refusal_error is the errno that says why, or 0.
     std::string refusal;
+    int refusal_error = 0;
+    // Not 0: the file could not even be looked at when it was found (errno); the job fails as a
+    // file that cannot be opened.
+    int open_error = 0;
 };
 
 // What every file of a batch is counted and written with. The referenced values outlive the run.

@@ -13,12 +13,20 @@
 namespace tersanova::batch {
 namespace {
 
-void LoadText(const FileJob& job, TextHolder& holder, const Charset& charset) {
-    if (job.input_fd >= 0) {
-        LoadTextFromDescriptor(job.input_fd, job.path, holder, charset);
-    } else {
-        LoadTextFile(job.path, holder, charset);
+// A job refused before anything is read, with the system's reason when there is one.
+class ERefusedJob : public Exception {
+  public:
+    ERefusedJob(const std::string& message, int error_number) : Exception(message) {
+        SetReason(SystemReason(error_number));
     }
+};
+
+// Loads the job's text into the holder; returns the bytes read.
+std::size_t LoadText(const FileJob& job, TextHolder& holder, const Charset& charset) {
+    if (job.input_fd >= 0) {
+        return LoadTextFromDescriptor(job.input_fd, job.path, holder, charset);
+    }
+    return LoadTextFile(job.path, holder, charset);
 }
 
 }  // namespace
@@ -35,13 +43,16 @@ FileRow CompressText(Text& text, std::string_view path, const FileSettings& sett
 FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
                 RowObserver& observer) {
     if (!job.refusal.empty()) {
-        throw Exception(job.refusal);
+        throw ERefusedJob(job.refusal, job.refusal_error);
+    }
+    if (job.open_error != 0) {
+        throw EFOpenError(job.path, job.open_error);
     }
     if (job.input_fd < 0 && job.output == FileJob::Output::Descriptor) {
         return StreamFile(job.path, job.output_fd, settings, observer);
     }
     holder.Clear();
-    LoadText(job, holder, settings.charset);
+    const std::size_t bytes_in = LoadText(job, holder, settings.charset);
     Text text = holder.Take();
     FileRow row;
     try {
@@ -50,6 +61,8 @@ FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& sett
         holder.Put(std::move(text));
         throw;
     }
+    row.bytes_in = bytes_in;
+    row.bytes_out = text.size();
     holder.Put(std::move(text));
     StoreText(job, holder);
     return row;

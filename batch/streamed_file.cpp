@@ -49,12 +49,14 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
     const std::int32_t in_count =
         SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
 
-    return RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
+    std::uint64_t written = 0;
+    FileRow row = RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
         MarkupFilterStream stream(kPieceBytes);
         SizeCounter out_units(charset);
         const auto emit = [&](std::string_view piece) {
             out_units.Add(piece);
             WriteAll(out_fd, piece);
+            written += piece.size();
         };
         std::uint64_t offset = 0;
         while (offset < length) {
@@ -72,6 +74,9 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
         stream.Finish(emit);
         return out_units.Count();
     });
+    row.bytes_in = length;
+    row.bytes_out = written;
+    return row;
 }
 
 }  // namespace tersanova::batch

@@ -26,8 +26,8 @@ class Totals : public batch::BatchObserver {
         in_total += row.in_count;
         out_total += row.out_count;
     }
-    void FileFailed(std::size_t, const std::string& message) override {
-        std::fprintf(stderr, "pipeline_run: %s\n", message.c_str());
+    void FileFailed(std::size_t, const Exception& error) override {
+        std::fprintf(stderr, "pipeline_run: %s\n", error.what());
     }
     long long in_total = 0, out_total = 0;
 };

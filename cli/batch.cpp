@@ -1,7 +1,6 @@
 #include "cli/batch.h"
 
 #include "cli/report.h"
-#include "engine/error_text.h"
 #include "system/exceptions.h"
 
 namespace tersanova::cli {
@@ -16,12 +15,14 @@ batch::FileJob Batch::JobFor(const WorkItem& item) const {
     batch::FileJob job(item.path);
     switch (item.kind) {
         case WorkItem::Kind::File:
+            job.open_error = item.error;
             break;
         case WorkItem::Kind::StandardInput:
             job.input_fd = streams_.in;  // its path is "-", the name messages give it
             break;
         case WorkItem::Kind::UnreadableFolder:
             job.refusal = "Cannot read folder " + item.path;
+            job.refusal_error = item.error;
             break;
     }
     if (options_.to_stdout) {
@@ -34,19 +35,21 @@ batch::FileJob Batch::JobFor(const WorkItem& item) const {
 }
 
 int Batch::Run(const std::vector<WorkItem>& items) {
+    items_ = &items;
     std::vector<batch::FileJob> jobs;
     jobs.reserve(items.size());
     for (const WorkItem& item : items) {
         jobs.push_back(JobFor(item));
     }
-    progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet);
+    progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet,
+                      environment_.terminal_takes_escapes);
     bool done = batch::RunBatch(jobs, {environment_.charset, environment_.decimal_separator},
                                 options_.keep_going, *this);
     progress_->Erase();
     try {
         FinishReport();
     } catch (const Exception& error) {
-        ReportError(error.Message());
+        ReportError(ErrorText(error));
         done = false;
     }
     return done ? kExitDone : kExitFileFailed;
@@ -62,14 +65,16 @@ void Batch::FileDone(std::size_t, const FileRow& row) {
     }
 }
 
-void Batch::FileFailed(std::size_t, const std::string& message) {
+void Batch::FileFailed(std::size_t index, const Exception& error) {
+    const std::string message = ErrorText(error);
+    failed_.push_back({(*items_)[index].path, message});
     progress_->Erase();
     ReportError(message);
 }
 
 void Batch::ReportError(const std::string& message) {
     try {
-        WriteAll(streams_.err, std::string(kProgramName) + ": " + WithFinalStop(message) + "\n");
+        WriteAll(streams_.err, std::string(kProgramName) + ": " + message + "\n");
     } catch (const Exception&) {
         // Nowhere left to tell; the exit status still says it.
     }
@@ -84,7 +89,7 @@ void Batch::FinishReport() {
             WriteAll(report_fd_, TableReport(rows_, environment_.decimal_separator));
             break;
         case ReportFormat::Json:
-            WriteAll(report_fd_, JsonReport(rows_, environment_.decimal_separator));
+            WriteAll(report_fd_, JsonReport(rows_, failed_, environment_.decimal_separator));
             break;
         case ReportFormat::Tsv:
             break;  // written row by row

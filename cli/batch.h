@@ -13,6 +13,7 @@
 #include "cli/operands.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/report.h"
 #include "cli/streams.h"
 #include "engine/file_row.h"
 
@@ -32,7 +33,7 @@ class Batch final : public batch::BatchObserver {
 
     void FileStarting(std::size_t index, std::size_t total) override;
     void FileDone(std::size_t index, const FileRow& row) override;
-    void FileFailed(std::size_t index, const std::string& message) override;
+    void FileFailed(std::size_t index, const Exception& error) override;
 
     void ReportError(const std::string& message);
     void FinishReport();
@@ -42,7 +43,9 @@ class Batch final : public batch::BatchObserver {
     const Environment& environment_;
     int report_fd_;
     std::optional<Progress> progress_;
+    const std::vector<WorkItem>* items_ = nullptr;  // those of the run going on
     std::vector<FileRow> rows_;
+    std::vector<FailedFile> failed_;
 };
 
 }  // namespace tersanova::cli

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "cli/batch.h"
 #include "cli/operands.h"
 #include "cli/options.h"
+#include "cli/progress.h"
+#include "cli/report.h"
 #include "engine/error_text.h"
 #include "system/decimal_separator.h"
 #include "system/exceptions.h"
@@ -27,6 +31,7 @@ Environment UserEnvironment(const Streams& streams) {
     environment.charset = Charset::FromEnvironment();
     environment.decimal_separator = UserDecimalSeparator();
     environment.error_is_terminal = isatty(streams.err) == 1;
+    environment.terminal_takes_escapes = Progress::TerminalTakesEscapes(std::getenv("TERM"));
     return environment;
 }
 
@@ -40,16 +45,40 @@ std::string HelpText() {
            "                       file; the report goes to standard error\n"
            "  -n, --dry-run        do everything but store the files\n"
            "      --format=FORMAT  report as 'table' (the default), 'tsv' or 'json'\n"
-           "  -r, --recursive      take the web source files in folders and their subfolders\n"
            "  -k, --keep-going     report a file that fails and go on with the next\n"
            "  -q, --quiet          print no report\n"
-           "      --help           show this help and exit\n"
-           "      --version        show the version and exit\n"
+           "\n"
+           "Folders:\n"
+           "  -r, --recursive      take the web source files in folders and their subfolders\n"
+           "  -L, --dereference    follow symbolic links found inside the folders\n"
+           "  -a, --all            take hidden files and folders (name starts with '.')\n"
+           "      --exclude=PATTERN\n"
+           "                       leave out the files and folders whose name, or path below\n"
+           "                       the folder given, matches PATTERN (may be repeated)\n"
+           "      --types=LIST     take the files with these extensions instead of the known\n"
+           "                       types (comma-separated, such as 'html,css,js')\n"
+           "\n"
+           "Saving:\n"
+           "      --no-sync        do not wait for the disk after each save\n"
+           "  -s, --safe           the safe compression profile (not supported yet)\n"
+           "  -o, --output=DIR     write the results into DIR, leaving the sources as they\n"
+           "                       are (not supported yet)\n"
+           "      --min-saving=PERCENT\n"
+           "                       store only files whose ratio is above PERCENT (not\n"
+           "                       supported yet)\n"
+           "  -j, --jobs=N         compress with N workers; 0, the default, means one per\n"
+           "                       processor (one worker for now: N above 1 is not supported\n"
+           "                       yet)\n"
+           "\n"
+           "  -h, --help           show this help and exit\n"
+           "  -V, --version        show the version and exit\n"
            "\n"
            "With no FILE, or when FILE is -, read standard input (with -c or -n only).\n"
            "Folders are searched for *.htm, *.html, *.jhtml, *.jhtm, *.php, *.php3, *.php4,\n"
            "*.phtm, *.pht, *.css, *.txt, *.shtml, *.shtm, *.sht, *.asp, *.cfml, *.cfm and\n"
-           "*.xml files; symbolic links to folders are not followed.\n"
+           "*.xml files, in any letter case. Symbolic links found inside them are not\n"
+           "followed unless -L is given. A file reached more than once (a repeated FILE, a\n"
+           "hard link, a link and its target) is done once.\n"
            "Sizes are counted in the charset of the user's locale and written with its\n"
            "decimal separator.\n"
            "\n"
@@ -89,8 +118,7 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
                 break;
         }
     } catch (const Exception& error) {
-        TryWrite(streams.err,
-                 std::string(kProgramName) + ": " + WithFinalStop(error.Message()) + "\n");
+        TryWrite(streams.err, std::string(kProgramName) + ": " + ErrorText(error) + "\n");
         return kExitFileFailed;
     }
     Batch batch(options, streams, environment);

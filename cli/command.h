@@ -19,6 +19,7 @@ struct Environment {
     Charset charset;
     std::string decimal_separator = ".";
     bool error_is_terminal = false;
+    bool terminal_takes_escapes = false;  // TERM names a terminal that is not "dumb"
 };
 
 // The user's environment: charset and decimal separator of the user's locale, and whether

@@ -1,69 +1,161 @@
 #include "cli/folder_walk.h"
 
-#include <dirent.h>
+#include <fnmatch.h>
+#include <fts.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
-
-#include "cli/known_types.h"
+#include <cerrno>
+#include <set>
+#include <utility>
 
 namespace tersanova::cli {
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
+using FileId = std::pair<dev_t, ino_t>;
+
+struct Walked {
+    FoundFile found;
+    FileId id{};
 };
 
-std::string Join(const std::string& folder, const char* name) {
-    if (!folder.empty() && folder.back() == '/') {
-        return folder + name;
-    }
-    return folder + "/" + name;
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void Walk(const std::string& folder, std::vector<FoundFile>& found) {
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) {
-        found.push_back({folder, true});
-        return;
+// The path below the walked folder: what follows the folder's own path and its slashes.
+std::string RelativePath(const FTSENT& entry, std::size_t root_length) {
+    std::string_view path(entry.fts_path, entry.fts_pathlen);
+    path.remove_prefix(std::min(root_length, path.size()));
+    while (path.starts_with('/')) {
+        path.remove_prefix(1);
     }
-    std::vector<std::string> subfolders;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        const std::string path = Join(folder, entry->d_name);
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
-            continue;  // gone since the listing
-        }
-        if (S_ISDIR(info.st_mode)) {
-            subfolders.push_back(path);
-            continue;
-        }
-        if (!IsKnownType(name)) {
-            continue;
-        }
-        if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) {
-            continue;  // dangling link
-        }
-        if (S_ISREG(info.st_mode)) {
-            found.push_back({path, false});
-        }
-    }
-    for (const std::string& subfolder : subfolders) {
-        Walk(subfolder, found);
-    }
+    return std::string(path);
 }
+
+bool LeftOut(const FTSENT& entry, std::size_t root_length, const WalkRules& rules) {
+    const std::string name(entry.fts_name, entry.fts_namelen);
+    if (!rules.all && name.starts_with('.')) {
+        return true;
+    }
+    return IsExcluded(rules.excludes, name, RelativePath(entry, root_length));
+}
+
+// The walk of one folder, sorted by path. fts changes into each folder as
+// it goes, so no path it opens is longer than a name, and it comes back to the working folder
+// when closed. Nothing else may run meanwhile that depends on the working folder.
+std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
+    std::vector<Walked> walked;
+    std::string root = folder;
+    char* roots[] = {root.data(), nullptr};
+    FTS* const fts = fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW, nullptr);
+    if (fts == nullptr) {
+        walked.push_back({{FoundFile::Kind::UnreadableFolder, folder, errno}, {}});
+        return walked;
+    }
+    std::size_t root_length = 0;
+    errno = 0;
+    while (FTSENT* const entry = fts_read(fts)) {
+        const std::string path(entry->fts_path, entry->fts_pathlen);
+        if (entry->fts_level == FTS_ROOTLEVEL) {
+            root_length = entry->fts_pathlen;
+        } else if (entry->fts_info != FTS_DP && LeftOut(*entry, root_length, rules)) {
+            if (entry->fts_info == FTS_D) {
+                fts_set(fts, entry, FTS_SKIP);
+            }
+            continue;
+        }
+        switch (entry->fts_info) {
+            case FTS_DNR:
+            case FTS_ERR:
+                walked.push_back({{FoundFile::Kind::UnreadableFolder, path, entry->fts_errno}, {}});
+                break;
+            case FTS_NS:
+                // Gone since the listing: nothing to report. Anything else is told.
+                if (entry->fts_errno != ENOENT) {
+                    walked.push_back({{FoundFile::Kind::File, path, entry->fts_errno}, {}});
+                }
+                break;
+            case FTS_SL:
+                if (rules.follow_links) {
+                    fts_set(fts, entry, FTS_FOLLOW);  // read again as what it points to
+                }
+                break;
+            case FTS_F:
+                if (rules.types.Takes(std::string_view(entry->fts_name, entry->fts_namelen))) {
+                    walked.push_back({{FoundFile::Kind::File, path, 0},
+                                      {entry->fts_statp->st_dev, entry->fts_statp->st_ino}});
+                }
+                break;
+            default:
+                // Folders (walked on), a folder again after its contents, a link to a folder
+                // that contains it, a dangling link, and whatever is no regular file.
+                break;
+        }
+        errno = 0;
+    }
+    if (errno != 0) {
+        walked.push_back({{FoundFile::Kind::UnreadableFolder, folder, errno}, {}});
+    }
+    fts_close(fts);
+    std::stable_sort(walked.begin(), walked.end(), [](const Walked& a, const Walked& b) {
+        return a.found.path < b.found.path;
+    });
+    return walked;
+}
+
+// Keeps the first sighting of each file.
+class SeenFiles {
+  public:
+    bool FirstSighting(const FileId& id) { return seen_.insert(id).second; }
+
+  private:
+    std::set<FileId> seen_;
+};
 
 }  // namespace
 
-std::vector<FoundFile> FindKnownFiles(const std::string& folder) {
+WalkRules WalkRulesOf(const Options& options) {
+    return {options.dereference, options.all, options.excludes, TypeFilter(options.types)};
+}
+
+bool IsExcluded(const std::vector<std::string>& patterns, const std::string& name,
+                const std::string& relative_path) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+        return fnmatch(pattern.c_str(), name.c_str(), 0) == 0 ||
+               fnmatch(pattern.c_str(), relative_path.c_str(), FNM_PATHNAME) == 0;
+    });
+}
+
+std::vector<FoundFile> FindFiles(const Options& options) {
     std::vector<FoundFile> found;
-    Walk(folder, found);
-    std::sort(found.begin(), found.end());
+    if (options.operands.empty()) {
+        found.push_back({FoundFile::Kind::StandardInput, "-", 0});
+        return found;
+    }
+    const WalkRules rules = WalkRulesOf(options);
+    SeenFiles seen;
+    for (const std::string& operand : options.operands) {
+        if (operand == "-") {
+            found.push_back({FoundFile::Kind::StandardInput, "-", 0});
+            continue;
+        }
+        if (!options.recursive || !IsFolder(operand)) {
+            // A file that cannot be looked at is kept: its load says why.
+            struct stat info {};
+            if (stat(operand.c_str(), &info) != 0 || seen.FirstSighting({info.st_dev, info.st_ino})) {
+                found.push_back({FoundFile::Kind::File, operand, 0});
+            }
+            continue;
+        }
+        for (Walked& w : Walk(operand, rules)) {
+            const bool file = w.found.kind == FoundFile::Kind::File && w.found.error == 0;
+            if (!file || seen.FirstSighting(w.id)) {
+                found.push_back(std::move(w.found));
+            }
+        }
+    }
     return found;
 }
 

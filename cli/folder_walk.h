@@ -1,23 +1,51 @@
-// Finding the web source files under a folder.
+// Finding the files a batch works on: the operands as given, and with --recursive the files of
+// the chosen types below the folders among them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "cli/known_types.h"
+#include "cli/options.h"
+
 namespace tersanova::cli {
 
-struct FoundFile {
-    std::string path;
-    bool unreadable_folder = false;  // a folder that could not be listed, not a file
-
-    friend bool operator<(const FoundFile& a, const FoundFile& b) { return a.path < b.path; }
+// How folders are walked.
+struct WalkRules {
+    bool follow_links = false;          // follow symbolic links found inside the trees
+    bool all = false;                   // take hidden files and folders too
+    std::vector<std::string> excludes;  // fnmatch patterns of names and relative paths
+    TypeFilter types;
 };
 
-// The regular files of known type under the folder, at any depth, sorted byte by byte by path so
-// the order is the same on every run. Each path is the folder as given joined to the names below it
-// by "/". Symbolic links to folders are not followed; a symbolic link to a regular file is taken
-// like the file; dangling links, sockets, pipes and devices are left out. A folder that cannot be
-// listed stands in the result, in its place, marked unreadable.
-std::vector<FoundFile> FindKnownFiles(const std::string& folder);
+WalkRules WalkRulesOf(const Options& options);
+
+struct FoundFile {
+    enum class Kind { File, StandardInput, UnreadableFolder };
+    Kind kind = Kind::File;
+    std::string path;
+    int error = 0;  // errno: why a folder could not be read, or a file could not be looked at
+};
+
+// Everything the batch works on, in batch order: the operands as given ("-" is standard input,
+// and no operand at all means standard input), folders replaced by their walk when the options
+// ask for it. A file is there once however often it is reached (the same device and inode:
+// a repeated operand, a hard link, a link and its target): later sightings are dropped.
+//
+// A walk takes the regular files of the folder's tree that the rules take, at any depth (deeper
+// than PATH_MAX too), sorted byte by byte by path so the order is the same on every run. Each path
+// is the folder as given joined to the names below it by "/". The folder itself is followed when
+// it is a symbolic link; links found below it are left out unless the rules follow them, and a
+// link to a folder that contains it is never walked again. Hidden names (starting with ".") are
+// left out unless the rules take all, and so are excluded names and paths; a folder left out is
+// not walked. Dangling links, sockets, pipes and devices are left out. A folder that cannot be
+// listed, and an entry that cannot be looked at, stand in the result in their place with the
+// reason.
+std::vector<FoundFile> FindFiles(const Options& options);
+
+// True when the pattern matches the name or the path relative to the walked folder: "*" and "?"
+// match within one name of the path, as in the shell.
+bool IsExcluded(const std::vector<std::string>& patterns, const std::string& name,
+                const std::string& relative_path);
 
 }  // namespace tersanova::cli

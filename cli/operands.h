@@ -13,10 +13,12 @@ struct WorkItem {
     enum class Kind { File, StandardInput, UnreadableFolder };
     Kind kind = Kind::File;
     std::string path;  // "-" for standard input
+    int error = 0;     // errno when the walk could not read the folder or look at the file
 };
 
 // The files of the command line in batch order: operands as given, folders (with --recursive)
-// replaced by the files of known type below them; no operand means standard input.
+// replaced by the files of the chosen types below them, each file once; no operand means
+// standard input. See FindFiles.
 std::vector<WorkItem> ExpandOperands(const Options& options);
 
 }  // namespace tersanova::cli

@@ -1,68 +1,79 @@
 #include "cli/options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
-#include <optional>
+#include <charconv>
 #include <string_view>
 
 namespace tersanova::cli {
 namespace {
 
-enum class Key { Stdout, DryRun, Format, Recursive, KeepGoing, Quiet, Help, Version };
+// Values of the options that have no short letter; above every character.
+enum LongOnly : int { kFormat = 256, kNoSync, kExclude, kTypes, kMinSaving };
 
-struct LongOption {
-    std::string_view name;
-    Key key;
-    bool takes_value;
+constexpr option kLongOptions[] = {
+    {"stdout", no_argument, nullptr, 'c'},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"format", required_argument, nullptr, kFormat},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"keep-going", no_argument, nullptr, 'k'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"safe", no_argument, nullptr, 's'},
+    {"no-sync", no_argument, nullptr, kNoSync},
+    {"dereference", no_argument, nullptr, 'L'},
+    {"all", no_argument, nullptr, 'a'},
+    {"output", required_argument, nullptr, 'o'},
+    {"exclude", required_argument, nullptr, kExclude},
+    {"types", required_argument, nullptr, kTypes},
+    {"min-saving", required_argument, nullptr, kMinSaving},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
-constexpr LongOption kLongOptions[] = {
-    {"stdout", Key::Stdout, false},
-    {"dry-run", Key::DryRun, false},
-    {"format", Key::Format, true},
-    {"recursive", Key::Recursive, false},
-    {"keep-going", Key::KeepGoing, false},
-    {"quiet", Key::Quiet, false},
-    {"help", Key::Help, false},
-    {"version", Key::Version, false},
-};
+// "-": operands come back in their place as option 1; ":": a missing value is told apart.
+constexpr const char* kShortOptions = "-:cnrkqsLao:j:hV";
 
-std::optional<Key> ShortKey(char letter) {
-    switch (letter) {
-        case 'c':
-            return Key::Stdout;
-        case 'n':
-            return Key::DryRun;
-        case 'r':
-            return Key::Recursive;
-        case 'k':
-            return Key::KeepGoing;
-        case 'q':
-            return Key::Quiet;
-        default:
-            return std::nullopt;
+constexpr unsigned kMaxJobs = 1024;
+
+const option* LongOptionOf(int value) {
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+        if (o->val == value) {
+            return o;
+        }
     }
+    return nullptr;
 }
 
-const LongOption& FindLong(std::string_view name) {
-    const LongOption* found = nullptr;
-    int prefix_matches = 0;
-    for (const LongOption& option : kLongOptions) {
-        if (option.name == name) {
-            return option;
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The message for an option word that getopt_long did not take: unknown, or the prefix of more
+// than one name.
+UsageError UnknownLongOption(std::string_view word) {
+    const std::size_t equals = word.find('=');
+    const std::string_view name =
+        word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+    std::string possibilities;
+    int matches = 0;
+    for (const option* o = kLongOptions; o->name != nullptr && !name.empty(); ++o) {
+        if (std::string_view(o->name).starts_with(name)) {
+            possibilities += " '--" + std::string(o->name) + "'";
+            ++matches;
         }
-        if (option.name.starts_with(name)) {
-            found = &option;
-            ++prefix_matches;
-        }
     }
-    if (prefix_matches == 1) {
-        return *found;
+    if (matches > 1) {
+        return UsageError("option " + Quoted(std::string(word.substr(0, 2 + name.size()))) +
+                          " is ambiguous; possibilities:" + possibilities);
     }
-    const std::string shown = "'--" + std::string(name) + "'";
-    if (prefix_matches > 1) {
-        throw UsageError("option " + shown + " is ambiguous");
-    }
-    throw UsageError("unrecognized option " + shown);
+    return UsageError("unrecognized option " + Quoted(word));
+}
+
+UsageError InvalidArgument(const std::string& value, const char* option_name,
+                           const std::string& valid) {
+    return UsageError("invalid argument " + Quoted(value) + " for '--" + option_name + "'; " +
+                      valid);
 }
 
 ReportFormat ParseFormat(const std::string& value) {
@@ -75,36 +86,109 @@ ReportFormat ParseFormat(const std::string& value) {
     if (value == "json") {
         return ReportFormat::Json;
     }
-    throw UsageError("invalid argument '" + value +
-                     "' for '--format'; valid arguments are 'table', 'tsv' and 'json'");
+    throw InvalidArgument(value, "format", "valid arguments are 'table', 'tsv' and 'json'");
 }
 
-// Applies a switch; returns true when parsing stops here (--help, --version).
-bool Apply(Options& options, Key key) {
-    switch (key) {
-        case Key::Stdout:
+// A whole number from 0 to max, in decimal digits only.
+unsigned ParseWholeNumber(const std::string& value, const char* option_name, unsigned max) {
+    unsigned number = 0;
+    const char* const end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end || number > max) {
+        throw InvalidArgument(value, option_name,
+                              "valid arguments are whole numbers from 0 to " + std::to_string(max));
+    }
+    return number;
+}
+
+// Adds the extensions of a comma-separated list; each may be written "html", ".html" or "*.html".
+void AddTypes(const std::string& list, std::vector<std::string>& types) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string_view type = std::string_view(list).substr(start, comma - start);
+        if (type.starts_with("*")) {
+            type.remove_prefix(1);
+        }
+        if (type.starts_with(".")) {
+            type.remove_prefix(1);
+        }
+        if (type.empty() || type.find('/') != std::string_view::npos) {
+            throw InvalidArgument(list, "types",
+                                  "give file name extensions separated by commas, such as "
+                                  "'html,css,js'");
+        }
+        types.emplace_back(type);
+        if (comma == list.size()) {
+            return;
+        }
+        start = comma + 1;
+    }
+}
+
+// Applies one option and its value; returns true when the parsing stops here.
+bool Apply(Options& options, int value, const char* argument) {
+    const std::string text = argument != nullptr ? argument : "";
+    switch (value) {
+        case 'c':
             options.to_stdout = true;
             break;
-        case Key::DryRun:
+        case 'n':
             options.dry_run = true;
             break;
-        case Key::Recursive:
+        case 'r':
             options.recursive = true;
             break;
-        case Key::KeepGoing:
+        case 'k':
             options.keep_going = true;
             break;
-        case Key::Quiet:
+        case 'q':
             options.quiet = true;
             break;
-        case Key::Help:
+        case 's':
+            options.profile = Profile::Safe;
+            break;
+        case 'L':
+            options.dereference = true;
+            break;
+        case 'a':
+            options.all = true;
+            break;
+        case kNoSync:
+            options.no_sync = true;
+            break;
+        case kFormat:
+            options.format = ParseFormat(text);
+            break;
+        case 'o':
+            if (text.empty()) {
+                throw InvalidArgument(text, "output", "give the folder to write to");
+            }
+            options.output_dir = text;
+            break;
+        case kExclude:
+            if (text.empty()) {
+                throw InvalidArgument(text, "exclude", "give a pattern of names or paths");
+            }
+            options.excludes.push_back(text);
+            break;
+        case kTypes:
+            AddTypes(text, options.types);
+            break;
+        case kMinSaving:
+            options.min_saving = static_cast<int>(ParseWholeNumber(text, "min-saving", 100));
+            break;
+        case 'j':
+            options.jobs = ParseWholeNumber(text, "jobs", kMaxJobs);
+            break;
+        case 'h':
             options.action = Action::Help;
             return true;
-        case Key::Version:
+        case 'V':
             options.action = Action::Version;
             return true;
-        case Key::Format:
-            break;  // takes a value; handled by the caller
+        default:
+            break;
     }
     return false;
 }
@@ -112,52 +196,56 @@ bool Apply(Options& options, Key key) {
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
+    // getopt_long wants the C form of the arguments, with a program name in front; it may only
+    // reorder the pointers, never the texts.
+    std::vector<std::string> words{"tersanova-cli"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
     Options options;
-    bool options_ended = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_ended || arg == "-" || !arg.starts_with("-")) {
-            options.operands.push_back(arg);
+    opterr = 0;  // the messages are ours, on the command's own error stream
+    optind = 0;  // start afresh: this may run more than once in a process
+    for (;;) {
+        const int value = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+        if (value == -1) {
+            break;
+        }
+        if (value == 1) {
+            options.operands.emplace_back(optarg);
             continue;
         }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg.starts_with("--")) {
-            const std::string_view body = std::string_view(arg).substr(2);
-            const std::size_t equals = body.find('=');
-            const LongOption& option = FindLong(body.substr(0, equals));
-            if (!option.takes_value) {
-                if (equals != std::string_view::npos) {
-                    throw UsageError("option '--" + std::string(option.name) +
-                                     "' doesn't allow an argument");
+        if (value == '?' || value == ':') {
+            const std::string_view word = argv[static_cast<std::size_t>(optind) - 1];
+            const option* known = optopt == 0 ? nullptr : LongOptionOf(optopt);
+            if (value == ':' && known != nullptr) {
+                if (word.starts_with("--") || known->val >= kFormat) {
+                    throw UsageError("option '--" + std::string(known->name) +
+                                     "' requires an argument");
                 }
-                if (Apply(options, option.key)) {
-                    return options;
-                }
-                continue;
+                throw UsageError(std::string("option requires an argument -- '") +
+                                 static_cast<char>(optopt) + "'");
             }
-            std::string value;
-            if (equals != std::string_view::npos) {
-                value = std::string(body.substr(equals + 1));
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                throw UsageError("option '--" + std::string(option.name) +
-                                 "' requires an argument");
+            if (optopt == 0) {
+                throw UnknownLongOption(word);
             }
-            options.format = ParseFormat(value);
-            continue;
+            if (known != nullptr) {
+                throw UsageError("option '--" + std::string(known->name) +
+                                 "' doesn't allow an argument");
+            }
+            throw UsageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
-        // A cluster of short switches, such as -cq.
-        for (std::size_t j = 1; j < arg.size(); ++j) {
-            const std::optional<Key> key = ShortKey(arg[j]);
-            if (!key) {
-                throw UsageError(std::string("invalid option -- '") + arg[j] + "'");
-            }
-            Apply(options, *key);
+        if (Apply(options, value, optarg)) {
+            return options;
         }
+    }
+    // What follows "--" is all operands.
+    for (int i = optind; i < argc; ++i) {
+        options.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
     }
     return options;
 }
@@ -170,6 +258,16 @@ void CheckOperands(const Options& options) {
         throw UsageError(options.operands.empty()
                              ? "missing file operand"
                              : "standard input ('-') is read only with --stdout or --dry-run");
+    }
+    // Options that are understood but whose work this version does not do yet: refused rather
+    // than run without them.
+    const char* unbuilt = !options.output_dir.empty()       ? "--output"
+                          : options.jobs > 1                 ? "--jobs with more than one worker"
+                          : options.min_saving.has_value()   ? "--min-saving"
+                          : options.profile == Profile::Safe ? "--safe"
+                                                             : nullptr;
+    if (unbuilt != nullptr) {
+        throw UsageError(std::string(unbuilt) + " is not supported yet");
     }
 }
 

@@ -1,6 +1,7 @@
 // The command line of tersanova-cli: GNU-style options and the files to work on.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,10 +10,13 @@ namespace tersanova::cli {
 
 enum class ReportFormat { Table, Tsv, Json };
 
+// Which filter compresses the texts.
+enum class Profile { Default, Safe };
+
 enum class Action {
     Run,      // work on the files
-    Help,     // --help
-    Version,  // --version
+    Help,     // -h, --help
+    Version,  // -V, --version
 };
 
 struct Options {
@@ -23,7 +27,16 @@ struct Options {
     bool keep_going = false;  // -k, --keep-going
     bool quiet = false;       // -q, --quiet
     ReportFormat format = ReportFormat::Table;
-    std::vector<std::string> operands;  // files, folders and "-", in the order given
+    Profile profile = Profile::Default;  // -s, --safe
+    bool no_sync = false;                // --no-sync: do not wait for the disk after a save
+    bool dereference = false;            // -L, --dereference: follow links found inside trees
+    bool all = false;                    // -a, --all: walk hidden files and folders too
+    std::string output_dir;              // -o, --output: mirror the operands into this folder
+    std::vector<std::string> excludes;   // --exclude, in the order given
+    std::vector<std::string> types;      // --types: extensions; empty means the known types
+    std::optional<int> min_saving;       // --min-saving: write only where the ratio is above
+    unsigned jobs = 0;                   // -j, --jobs: workers; 0 means one per processor
+    std::vector<std::string> operands;   // files, folders and "-", in the order given
 };
 
 // A command line that cannot be run; the message says why (without the program name).
@@ -32,14 +45,14 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after the program name. Options and operands may be mixed; "--" ends the
-// options; "-" is an operand (standard input). Long options may be shortened to any unambiguous
-// prefix, and take their value as "--format=json" or "--format json". --help and --version end the
-// parsing where they stand. Throws UsageError.
+// Parses the arguments after the program name with getopt_long. Options and operands may be mixed
+// and operands keep their order; "--" ends the options; "-" is an operand (standard input). Long
+// options may be shortened to any unambiguous prefix, and take their value as "--format=json" or
+// "--format json". --help and --version end the parsing where they stand. Throws UsageError.
 Options ParseOptions(const std::vector<std::string>& args);
 
-// Checks what the options allow together: standard input is read only when nothing is stored.
-// Throws UsageError.
+// Checks what the options allow together: standard input is read only when nothing is stored,
+// and options whose work this version does not do yet are refused. Throws UsageError.
 void CheckOperands(const Options& options);
 
 }  // namespace tersanova::cli

@@ -1,8 +1,10 @@
 #include "cli/report.h"
 
+#include <algorithm>
 #include <array>
 #include <cwchar>
 
+#include "engine/error_text.h"
 #include "engine/figures.h"
 #include "engine/utf8.h"
 
@@ -13,6 +15,7 @@ constexpr std::array<std::string_view, 6> kHeaders = {"File",     "Path",       
                                                       "Size out", "Release size", "Ratio"};
 constexpr std::array<bool, 6> kRightAligned = {false, false, true, true, true, true};
 constexpr std::string_view kHexDigits = "0123456789abcdef";
+constexpr std::string_view kLeftAloneMark = "left alone";
 
 using Cells = std::array<std::string, 6>;
 
@@ -37,18 +40,38 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
     out += kHexDigits[code & 0xF];
 }
 
-void AppendJsonFields(std::string& out, std::string_view size_in, std::string_view size_out,
-                      std::string_view release_size, std::string_view ratio, std::int64_t in_count,
-                      std::int64_t out_count) {
-    out += "\"size_in\":" + JsonString(size_in);
-    out += ",\"size_out\":" + JsonString(size_out);
-    out += ",\"release_size\":" + JsonString(release_size);
-    out += ",\"ratio\":" + JsonString(ratio);
-    out += ",\"in_count\":" + std::to_string(in_count);
-    out += ",\"out_count\":" + std::to_string(out_count);
+struct JsonFigures {
+    std::string_view size_in;
+    std::string_view size_out;
+    std::string_view release_size;
+    std::string_view ratio_text;
+    std::uint64_t bytes_in;
+    std::uint64_t bytes_out;
+    std::int64_t count_in;
+    std::int64_t count_out;
+    std::int64_t ratio;
+};
+
+void AppendJsonFields(std::string& out, const JsonFigures& f) {
+    out += "\"size_in\":" + JsonString(f.size_in);
+    out += ",\"size_out\":" + JsonString(f.size_out);
+    out += ",\"release_size\":" + JsonString(f.release_size);
+    out += ",\"ratio_text\":" + JsonString(f.ratio_text);
+    out += ",\"bytes_in\":" + std::to_string(f.bytes_in);
+    out += ",\"bytes_out\":" + std::to_string(f.bytes_out);
+    out += ",\"count_in\":" + std::to_string(f.count_in);
+    out += ",\"count_out\":" + std::to_string(f.count_out);
+    out += ",\"ratio\":" + std::to_string(f.ratio);
 }
 
 }  // namespace
+
+std::string ErrorText(const Exception& error) {
+    if (error.Reason().empty()) {
+        return WithFinalStop(error.Message());
+    }
+    return WithFinalStop(error.Message() + ": " + error.Reason());
+}
 
 TotalRow MakeTotalRow(const std::vector<FileRow>& rows, std::string_view decimal_separator) {
     TotalRow total;
@@ -56,7 +79,10 @@ TotalRow MakeTotalRow(const std::vector<FileRow>& rows, std::string_view decimal
     for (const FileRow& row : rows) {
         total.in_count += row.in_count;
         total.out_count += row.out_count;
+        total.bytes_in += row.bytes_in;
+        total.bytes_out += row.bytes_out;
     }
+    total.ratio_percent = total.in_count > 0 ? RatioPercent(total.in_count, total.out_count) : 0;
     total.size_in = SizeText(total.in_count, decimal_separator);
     total.size_out = SizeText(total.out_count, decimal_separator);
     total.release_size = SizeText(total.in_count - total.out_count, decimal_separator);
@@ -90,6 +116,7 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         return {};
     }
     std::vector<Cells> lines;
+    std::vector<bool> left_alone{false};
     lines.push_back({});
     for (std::size_t c = 0; c < kHeaders.size(); ++c) {
         lines.back()[c] = std::string(kHeaders[c]);
@@ -99,7 +126,11 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         cells[0] = Printable(cells[0]);
         cells[1] = Printable(cells[1]);
         lines.push_back(std::move(cells));
+        left_alone.push_back(row.left_alone);
     }
+    left_alone.push_back(false);
+    const bool noted = std::any_of(rows.begin(), rows.end(),
+                                   [](const FileRow& row) { return row.left_alone; });
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     lines.push_back({"Total", std::to_string(total.files) + (total.files == 1 ? " file" : " files"),
                      total.size_in, total.size_out, total.release_size, total.ratio});
@@ -111,7 +142,8 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         }
     }
     std::string out;
-    for (const Cells& cells : lines) {
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const Cells& cells = lines[l];
         std::string line;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const std::string padding(widths[c] - DisplayWidth(cells[c]), ' ');
@@ -119,6 +151,9 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
                 line += "  ";
             }
             line += kRightAligned[c] ? padding + cells[c] : cells[c] + padding;
+        }
+        if (noted) {
+            line += l == 0 ? "  Note" : left_alone[l] ? "  " + std::string(kLeftAloneMark) : "";
         }
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
@@ -154,6 +189,10 @@ std::string TsvLine(const FileRow& row) {
                     out += ch;
             }
         }
+    }
+    if (row.left_alone) {
+        out += '\t';
+        out += kLeftAloneMark;
     }
     out += '\n';
     return out;
@@ -199,23 +238,33 @@ std::string JsonString(std::string_view bytes) {
     return out;
 }
 
-std::string JsonReport(const std::vector<FileRow>& rows, std::string_view decimal_separator) {
+std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<FailedFile>& failed,
+                       std::string_view decimal_separator) {
     std::string out = "{\"files\":[";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const FileRow& row = rows[r];
         out += r == 0 ? "\n" : ",\n";
         out += "{\"file\":" + JsonString(row.caption);
         out += ",\"path\":" + JsonString(row.path) + ",";
-        AppendJsonFields(out, row.size_in, row.size_out, row.release_size, row.ratio, row.in_count,
-                         row.out_count);
-        out += "}";
+        AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio,
+                               row.bytes_in, row.bytes_out, row.in_count, row.out_count,
+                               RatioPercent(row.in_count, row.out_count)});
+        out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false") + "}";
     }
-    const TotalRow total = MakeTotalRow(rows, decimal_separator);
     out += rows.empty() ? "],\n" : "\n],\n";
+    out += "\"failed\":[";
+    for (std::size_t f = 0; f < failed.size(); ++f) {
+        out += f == 0 ? "\n" : ",\n";
+        out += "{\"path\":" + JsonString(failed[f].path) +
+               ",\"error\":" + JsonString(failed[f].error) + "}";
+    }
+    out += failed.empty() ? "],\n" : "\n],\n";
+    const TotalRow total = MakeTotalRow(rows, decimal_separator);
     out += "\"total\":{\"files\":" + std::to_string(total.files) + ",";
-    AppendJsonFields(out, total.size_in, total.size_out, total.release_size, total.ratio,
-                     total.in_count, total.out_count);
-    out += "}}\n";
+    AppendJsonFields(out, {total.size_in, total.size_out, total.release_size, total.ratio,
+                           total.bytes_in, total.bytes_out, total.in_count, total.out_count,
+                           total.ratio_percent});
+    out += ",\"failed\":" + std::to_string(failed.size()) + "}}\n";
     return out;
 }
 

@@ -8,14 +8,28 @@
 #include <vector>
 
 #include "engine/file_row.h"
+#include "system/exceptions.h"
 
 namespace tersanova::cli {
+
+// A file of the batch that failed, and the text of its error as the user reads it.
+struct FailedFile {
+    std::string path;
+    std::string error;
+};
+
+// The text of an error on the command line: its message, then the system's reason where there is
+// one ("Cannot open file a.html: No such file or directory"), with the closing full stop rule.
+std::string ErrorText(const Exception& error);
 
 // The figures of all rows together: counts summed, texts written by the engine's rules.
 struct TotalRow {
     std::size_t files = 0;
     std::int64_t in_count = 0;
     std::int64_t out_count = 0;
+    std::uint64_t bytes_in = 0;
+    std::uint64_t bytes_out = 0;
+    std::int64_t ratio_percent = 0;
     std::string size_in;
     std::string size_out;
     std::string release_size;
@@ -29,18 +43,20 @@ TotalRow MakeTotalRow(const std::vector<FileRow>& rows, std::string_view decimal
 std::size_t DisplayWidth(std::string_view text);
 
 // The six column headers, aligned over the rows, then the rows and a total row. Texts column
-// left-aligned, figures right-aligned; control characters in names are shown as "?". Empty when
-// there are no rows.
+// left-aligned, figures right-aligned; control characters in names are shown as "?". When a row
+// was left alone, a seventh column "Note" says "left alone" on it. Empty when there are no rows.
 std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
 
-// One line: the six cells joined by TAB. A backslash, TAB, LF or CR inside a cell is written as
-// "\\", "\t", "\n" or "\r", so every line has exactly six cells.
+// One line: the six cells joined by TAB, and a seventh cell "left alone" on a row left alone. A
+// backslash, TAB, LF or CR inside a cell is written as "\\", "\t", "\n" or "\r", so the cells
+// always split at the TABs.
 std::string TsvLine(const FileRow& row);
 
-// A JSON text: {"files":[{six texts and the two counts}, ...],"total":{...}}. Strings are UTF-8;
-// a byte that is not part of valid UTF-8 is written as the character of the same code in
-// ISO-8859-1 (\u0080 to \u00ff), so the document is always valid.
-std::string JsonReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
+// A JSON text: {"files":[{texts and numbers of a row}, ...],"failed":[{"path","error"}, ...],
+// "total":{...}}. Strings are UTF-8; a byte that is not part of valid UTF-8 is written as the
+// character of the same code in ISO-8859-1 (\u0080 to \u00ff), so the document is always valid.
+std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<FailedFile>& failed,
+                       std::string_view decimal_separator);
 
 // A JSON string literal of the bytes, quotes included, escaped as above.
 std::string JsonString(std::string_view bytes);

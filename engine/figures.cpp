@@ -13,8 +13,10 @@ std::string SizeText(std::int64_t count, std::string_view decimal_separator) {
     return text;
 }
 
+std::int64_t RatioPercent(std::int64_t in, std::int64_t out) { return 100 * (in - out) / in; }
+
 std::string RatioText(std::int64_t in, std::int64_t out) {
-    return std::to_string(100 * (in - out) / in) + " %";
+    return std::to_string(RatioPercent(in, out)) + " %";
 }
 
 }  // namespace tersanova

@@ -12,7 +12,10 @@ namespace tersanova {
 // separator. count >= 0.
 std::string SizeText(std::int64_t count, std::string_view decimal_separator);
 
-// 100 * (in - out) / in truncated toward zero, then " %". in >= 1, 0 <= out <= in.
+// 100 * (in - out) / in truncated toward zero. in >= 1, 0 <= out <= in.
+std::int64_t RatioPercent(std::int64_t in, std::int64_t out);
+
+// RatioPercent, then " %".
 std::string RatioText(std::int64_t in, std::int64_t out);
 
 }  // namespace tersanova

@@ -19,6 +19,11 @@ struct FileRow {
     std::string ratio;         // "Ratio"
     std::int32_t in_count = 1;
     std::int32_t out_count = 1;
+    // Beside the cells, for reports that give numbers: the file's bytes before and after, and
+    // whether the compressed text was left unwritten by the caller's choice.
+    std::uint64_t bytes_in = 0;
+    std::uint64_t bytes_out = 0;
+    bool left_alone = false;
 };
 
 // The row of a file whose text counted in_count before and out_count after compression.

@@ -9,9 +9,10 @@
 
 namespace tersanova {
 
-// Replaces the holder's content with the file's bytes, line breaks normalised to CR LF.
-// Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is never changed.
-void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
+// Replaces the holder's content with the file's bytes, line breaks normalised to CR LF, and returns
+// how many bytes the file held. Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is
+// never changed.
+std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
 
 // The name that stands for standard input where a path would stand, in rows and messages.
 inline constexpr const char* kStandardInputName = "-";
@@ -19,8 +20,8 @@ inline constexpr const char* kStandardInputName = "-";
 // The same for what the descriptor gives from where it stands to its end (standard input, a
 // pipe); `name` stands for the path in messages. A failed read throws Exception("Cannot read
 // standard input") for kStandardInputName, "Cannot read " + name otherwise.
-void LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
-                            const Charset& charset);
+std::size_t LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
+                                   const Charset& charset);
 
 // Rewrites the file in place with exactly the holder's bytes.
 // Throws EFCreateError, EWriteError or EOutOfMemory.

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "files/open_for_reading.h"
 #include "files/text_holder.h"
 #include "system/exceptions.h"
@@ -12,7 +14,7 @@ namespace tersanova {
 TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(OpenForReading(path)) {
     struct stat info {};
     if (::fstat(file_.Get(), &info) != 0) {
-        throw EFOpenError(path);
+        throw EFOpenError(path, errno);
     }
     if (info.st_size > 0 && !TextHolder::Fits(static_cast<std::size_t>(info.st_size))) {
         throw EInvalidOperation::MemoCapacity();
@@ -23,7 +25,7 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(Ope
 std::size_t TextFileReader::Read(char* buffer, std::size_t n, std::uint64_t offset) const {
     const ssize_t got = ReadAt(file_.Get(), buffer, n, static_cast<off_t>(offset));
     if (got < 0) {
-        throw EFOpenError(path_);
+        throw EFOpenError(path_, errno);
     }
     return static_cast<std::size_t>(got);
 }

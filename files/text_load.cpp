@@ -89,9 +89,9 @@ std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction re
     return read;
 }
 
-// Puts the bytes read, line breaks normalised, into the holder; `name` stands for the path in
-// messages.
-void PutNormalised(ReadBytes read, const std::string& name, TextHolder& holder,
+// Puts the bytes read, line breaks normalised, into the holder, and returns how many bytes were
+// read; `name` stands for the path in messages.
+std::size_t PutNormalised(ReadBytes read, const std::string& name, TextHolder& holder,
                    const Charset& charset) {
     Text& bytes = read.bytes;
     const std::size_t front = read.front;
@@ -119,32 +119,33 @@ void PutNormalised(ReadBytes read, const std::string& name, TextHolder& holder,
         bytes.swap(text);
     }
     holder.Put(std::move(bytes));
+    return file_length;
 }
 
 }  // namespace
 
-void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
+std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
         std::optional<ReadBytes> read;
         {
             const FileDescriptor file = OpenForReading(path);
             struct stat info {};
             if (::fstat(file.Get(), &info) != 0) {
-                throw EFOpenError(path);
+                throw EFOpenError(path, errno);
             }
             read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
                              ReadAt);
             if (!read) {
-                throw EFOpenError(path);
+                throw EFOpenError(path, errno);
             }
         }
-        PutNormalised(std::move(*read), path, holder, charset);
+        return PutNormalised(std::move(*read), path, holder, charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
 }
 
-void LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
+std::size_t LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
                             const Charset& charset) {
     try {
         // What is left of a regular file from where the descriptor stands; nothing is known of
@@ -160,7 +161,7 @@ void LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
             throw Exception(name == kStandardInputName ? std::string("Cannot read standard input")
                                                        : "Cannot read " + name);
         }
-        PutNormalised(std::move(*read), name, holder, charset);
+        return PutNormalised(std::move(*read), name, holder, charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -53,7 +53,7 @@ Target OpenForRewrite(const std::string& path) {
             // Someone else created it meanwhile: open theirs.
         }
     }
-    throw EFCreateError(path);
+    throw EFCreateError(path, path.find('\0') == std::string::npos ? errno : EINVAL);
 }
 
 // Puts the kept old bytes back over the start of the file and gives it back its old length.
@@ -71,13 +71,15 @@ void Rewrite(const std::string& path, const Text& text) {
     const int fd = target.file.Get();
     struct stat info {};
     // The exclusive lock comes before the size is taken, so the size cannot change under us.
-    if (!TryLockFile(fd, LockKind::Exclusive) || ::fstat(fd, &info) != 0 ||
-        !S_ISREG(info.st_mode)) {
-        throw EFCreateError(path);
+    if (!TryLockFile(fd, LockKind::Exclusive) || ::fstat(fd, &info) != 0) {
+        throw EFCreateError(path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw EFCreateError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     }
     // A file with no write permission bit is read-only for everyone, the superuser included.
     if (!target.created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        throw EFCreateError(path);
+        throw EFCreateError(path, EACCES);
     }
 
     // Everything that can fail before the first byte is written fails here, with the file whole.
@@ -87,7 +89,7 @@ void Rewrite(const std::string& path, const Text& text) {
     if (kept_length >= kLargeTextBytes) AdviseHugePages(kept.get(), kept_length);
     const ssize_t got = ReadAt(fd, kept.get(), kept_length, 0);
     if (got < 0) {
-        throw EFCreateError(path);
+        throw EFCreateError(path, errno);
     }
     if (static_cast<std::size_t>(got) < kept_length) {
         old_length = kept_length = static_cast<std::size_t>(got);  // the file ends earlier

@@ -2,6 +2,7 @@
 // the user finally sees; nothing below the user-interface boundary prints or shows anything.
 #pragma once
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -13,20 +14,41 @@ public:
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
+    // Why the system refused, when it said ("No such file or directory"); empty otherwise. Not part
+    // of the message: the window program shows the message alone, the command line adds this.
+    const std::string& Reason() const noexcept { return reason_; }
+
+protected:
+    void SetReason(std::string reason) { reason_ = std::move(reason); }
+
 private:
     std::string message_;
+    std::string reason_;
 };
+
+// The system's description of an errno value, as strerror gives it in English.
+inline std::string SystemReason(int error_number) {
+    if (error_number == 0) return {};
+    char buffer[128];
+    return ::strerror_r(error_number, buffer, sizeof buffer);
+}
 
 // A file could not be opened for reading.
 class EFOpenError : public Exception {
 public:
-    explicit EFOpenError(const std::string& path) : Exception("Cannot open file " + path) {}
+    explicit EFOpenError(const std::string& path, int error_number = 0)
+        : Exception("Cannot open file " + path) {
+        SetReason(SystemReason(error_number));
+    }
 };
 
 // A file could not be opened for writing.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
+    explicit EFCreateError(const std::string& path, int error_number = 0)
+        : Exception("Cannot create file " + path) {
+        SetReason(SystemReason(error_number));
+    }
 };
 
 // Fewer bytes reached the file than were to be written.

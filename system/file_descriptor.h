@@ -26,8 +26,9 @@ private:
     int fd_ = -1;
 };
 
-// open(2) with the given flags plus O_CLOEXEC, going on after interruptions. On failure the result
-// is not open and errno tells why.
+// open(2) with the given flags plus O_CLOEXEC, going on after interruptions. A path longer than
+// PATH_MAX (a file deep in a tree) is opened too. On failure the result is not open and errno
+// tells why.
 FileDescriptor OpenFile(const char* path, int flags, mode_t mode = 0);
 
 // Reads n bytes from the offset on, going on after partial reads and interruptions. Returns the

@@ -17,6 +17,9 @@ bool TryLockFile(int fd, LockKind kind) {
     do {
         result = ::fcntl(fd, F_OFD_SETLK, &lock);
     } while (result < 0 && errno == EINTR);
+    if (result != 0 && (errno == EAGAIN || errno == EACCES)) {
+        errno = EBUSY;  // held by another open: "busy" says it better than "try again"
+    }
     return result == 0;
 }
 

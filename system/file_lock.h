@@ -11,7 +11,8 @@ enum class LockKind {
 };
 
 // Locks the whole file open on fd without waiting. False when another open file description holds
-// a conflicting lock, or when the file cannot be locked at all (errno tells which).
+// a conflicting lock (errno is then EBUSY), or when the file cannot be locked at all (errno tells
+// which).
 bool TryLockFile(int fd, LockKind kind);
 
 }  // namespace tersanova

@@ -25,8 +25,8 @@ class Reports : public BatchObserver {
     void FileDone(std::size_t index, const FileRow& row) override {
         lines.push_back("done " + std::to_string(index) + " " + row.caption + " " + row.ratio);
     }
-    void FileFailed(std::size_t index, const std::string& message) override {
-        lines.push_back("failed " + std::to_string(index) + " " + message);
+    void FileFailed(std::size_t index, const Exception& error) override {
+        lines.push_back("failed " + std::to_string(index) + " " + error.Message());
     }
     std::vector<std::string> lines;
 };

@@ -1,5 +1,7 @@
 #include "cli_fixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -27,7 +29,22 @@ void CliTest::TearDown() {
 ProcessResult CliTest::Cli(const std::vector<std::string>& args, const std::string& input,
                            const std::string& locale) const {
     return RunProcess(TERSANOVA_CLI_PATH, args, input,
-                      {"LC_ALL=" + locale, "LOCPATH=" TERSANOVA_TEST_LOCALES}, folder_.string());
+                      {"LC_ALL=" + locale, "LOCPATH=" TERSANOVA_TEST_LOCALES}, folder_.string(),
+                      uid_);
+}
+
+bool CliTest::RunUnprivileged() {
+    if (geteuid() != 0) {
+        return false;
+    }
+    constexpr int kNobody = 65534;
+    uid_ = kNobody;
+    std::error_code ignored;
+    lchown(folder_.c_str(), kNobody, kNobody);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored)) {
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+    return true;
 }
 
 std::string CliTest::Path(const std::string& relative) const {

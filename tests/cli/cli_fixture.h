@@ -25,7 +25,13 @@ class CliTest : public ::testing::Test {
     void Write(const std::string& relative, const std::string& bytes) const;
     std::string Read(const std::string& relative) const;
 
+    // Runs later commands as an unprivileged user when the tests run as root, so permission bits
+    // hold for them; gives the temporary folder to that user. False when not root (the bits
+    // hold anyway).
+    bool RunUnprivileged();
+
     std::filesystem::path folder_;
+    int uid_ = -1;
 };
 
 }  // namespace tersanova::testing

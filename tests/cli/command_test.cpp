@@ -1,5 +1,9 @@
 // tersanova-cli run as a process over real files.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <cstdlib>
 #include <filesystem>
@@ -204,23 +208,58 @@ TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {
     EXPECT_NE(lines[0].find(","), std::string::npos);
 }
 
-TEST_F(Formats, JsonCarriesTextsAndCounts) {
+// The values a JSON report holds, read back by Python's own parser: each line the JSON text of
+// one file's, one failure's or the total's values, so a number shows as 12 and a text as "12".
+std::string ParsedJson(const std::string& document) {
+    const ProcessResult r = RunProcess("/usr/bin/env",
+                                       {"python3", "-c",
+                                        "import json, sys\n"
+                                        "d = json.load(sys.stdin)\n"
+                                        "assert set(d) == {'files', 'failed', 'total'}\n"
+                                        "keys = ['path', 'bytes_in', 'bytes_out', 'count_in',\n"
+                                        "        'count_out', 'ratio', 'ratio_text', 'left_alone']\n"
+                                        "for f in d['files']:\n"
+                                        "    print(json.dumps([f[k] for k in keys]))\n"
+                                        "for f in d['failed']:\n"
+                                        "    print(json.dumps([f['path'], f['error']]))\n"
+                                        "t = d['total']\n"
+                                        "print(json.dumps([t[k] for k in ['files', 'failed'] + "
+                                        "keys[1:7]]))\n"},
+                                       document);
+    EXPECT_EQ(r.status, 0) << r.err << document;
+    return r.out;
+}
+
+TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
+    Write("index.html", kPage);  // 36 bytes, 19 after; counts 41 and 20 (loaded with CR LF)
+    Write("b\xE9.htm", "x");     // a Latin-1 name, not valid UTF-8
+    const ProcessResult r = Cli({"-k", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ParsedJson(r.out),
+              "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
+              "[\"b\\u00e9.htm\", 1, 1, 2, 2, 0, \"0 %\", false]\n"
+              "[\"missing.html\", \"Cannot open file missing.html: No such file or directory.\"]\n"
+              "[2, 1, 37, 20, 43, 22, 48, \"48 %\"]\n");
+    // stderr still tells, as in every format.
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html: No such file or directory.\n");
+
+    // Stopped by the first failure: still one whole document, with what was done.
     Write("index.html", kPage);
-    Write("b\xE9.htm", "x");  // a Latin-1 name, not valid UTF-8
-    const ProcessResult r = Cli({"--format=json", "index.html", "b\xE9.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(
-        r.out,
-        "{\"files\":[\n"
-        "{\"file\":\"index.html\",\"path\":\"index.html\",\"size_in\":\"0.04 KB\","
-        "\"size_out\":\"0.02 KB\",\"release_size\":\"0.02 KB\",\"ratio\":\"51 %\","
-        "\"in_count\":41,\"out_count\":20},\n"
-        "{\"file\":\"b\\u00e9.htm\",\"path\":\"b\\u00e9.htm\",\"size_in\":\"0.00 KB\","
-        "\"size_out\":\"0.00 KB\",\"release_size\":\"0.00 KB\",\"ratio\":\"0 %\","
-        "\"in_count\":2,\"out_count\":2}\n"
-        "],\n"
-        "\"total\":{\"files\":2,\"size_in\":\"0.04 KB\",\"size_out\":\"0.02 KB\","
-        "\"release_size\":\"0.02 KB\",\"ratio\":\"48 %\",\"in_count\":43,\"out_count\":22}}\n");
+    const ProcessResult stopped = Cli({"--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(ParsedJson(stopped.out),
+              "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
+              "[\"missing.html\", \"Cannot open file missing.html: No such file or directory.\"]\n"
+              "[1, 1, 36, 19, 41, 20, 51, \"51 %\"]\n");
+}
+
+TEST_F(Formats, JsonBytesOfStandardOutputAndInputAreWhatWasReadAndWritten) {
+    Write("index.html", kPage);
+    const ProcessResult file = Cli({"-c", "--format=json", "index.html"});
+    EXPECT_EQ(file.out, kPageCompressed);
+    EXPECT_EQ(ParsedJson(file.err).substr(0, 30), "[\"index.html\", 36, 19, 41, 20,");
+    const ProcessResult input = Cli({"-c", "--format=json"}, kPage);
+    EXPECT_EQ(ParsedJson(input.err).substr(0, 21), "[\"-\", 36, 19, 41, 20,");
 }
 
 using Recursive = CliTest;
@@ -233,24 +272,176 @@ TEST_F(Recursive, WalksFoldersInSortedOrderTakingKnownTypesOnly) {
     Write("site/b/c/deep.xml", kPage);
     Write("outside/linked.html", kPage);
     std::filesystem::create_directory_symlink("../outside", Path("site/link"));
-    std::filesystem::create_symlink("index.html", Path("site/alias.htm"));  // a link to a file
     const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> paths;
     for (const std::string& line : Lines(r.out)) paths.push_back(Cells(line).at(1));
-    EXPECT_EQ(paths, (std::vector<std::string>{"site/a.css", "site/alias.htm", "site/b/c/deep.xml",
-                                               "site/b/page.PHP", "site/index.html"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"site/a.css", "site/b/c/deep.xml", "site/b/page.PHP",
+                                               "site/index.html"}));
     EXPECT_EQ(Read("site/notes.md"), kPage);
     EXPECT_EQ(Read("outside/linked.html"), kPage);
     EXPECT_EQ(Read("site/b/c/deep.xml"), kPageCompressed);
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("site/alias.htm")));
+}
+
+// The paths of the rows of a tsv report.
+std::vector<std::string> RowPaths(const std::string& tsv) {
+    std::vector<std::string> paths;
+    for (const std::string& line : Lines(tsv)) paths.push_back(Cells(line).at(1));
+    return paths;
+}
+
+TEST_F(Recursive, LinksInsideTheTreeAreFollowedOnlyWhenAsked) {
+    Write("outside/file.html", kPage);
+    Write("outside/folder/in.html", kPage);
+    Write("site/own.html", kPage);
+    std::filesystem::create_symlink("../outside/file.html", Path("site/to-file.html"));
+    std::filesystem::create_directory_symlink("../outside/folder", Path("site/to-folder"));
+    std::filesystem::create_directory_symlink(".", Path("site/loop"));  // to the folder it is in
+    std::filesystem::create_directory_symlink("site", Path("named"));    // named as an operand
+
+    const ProcessResult walked = Cli({"-r", "--format=tsv", "site", "named"});
+    EXPECT_EQ(walked.status, 0) << walked.err;
+    // "named" is the same tree: its files were done already under "site".
+    EXPECT_EQ(RowPaths(walked.out), (std::vector<std::string>{"site/own.html"}));
+    EXPECT_EQ(Read("outside/file.html"), kPage);
+    EXPECT_EQ(Read("outside/folder/in.html"), kPage);
+
+    const ProcessResult followed = Cli({"-r", "-L", "--format=tsv", "named"});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_EQ(RowPaths(followed.out),
+              (std::vector<std::string>{"named/own.html", "named/to-file.html",
+                                        "named/to-folder/in.html"}));
+    EXPECT_EQ(Read("outside/file.html"), kPageCompressed);
+    EXPECT_EQ(Read("outside/folder/in.html"), kPageCompressed);
+}
+
+TEST_F(Recursive, AFileReachedTwiceIsDoneOnce) {
+    Write("a.html", kPage);
+    std::filesystem::create_hard_link(Path("a.html"), Path("hard.html"));
+    std::filesystem::create_symlink("a.html", Path("soft.html"));
+    Write("site/x.html", kPage);
+    std::filesystem::create_hard_link(Path("site/x.html"), Path("site/y.html"));
+    const ProcessResult r = Cli({"--format=tsv", "-r", "a.html", "hard.html", "soft.html", "a.html",
+                                 "./a.html", "site", "site/y.html", "site/x.html"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out), (std::vector<std::string>{"a.html", "site/x.html"}));
+    EXPECT_EQ(Read("a.html"), kPageCompressed);
+}
+
+// Makes a chain of folders whose path is longer than PATH_MAX, one name at a time, and puts a
+// file at its end; returns the file's path relative to the first folder.
+std::string WriteDeep(const std::string& folder, const std::string& bytes) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string path;
+    const std::string name(200, 'd');
+    while (path.size() <= PATH_MAX) {
+        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        path += name + "/";
+    }
+    const int file = openat(fd, "deep.html", O_WRONLY | O_CREAT, 0644);
+    EXPECT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+    close(fd);
+    return path + "deep.html";
+}
+
+std::string ReadDeep(const std::string& folder, const std::string& relative) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos;) {
+        const int next = openat(fd, relative.substr(start, slash - start).c_str(),
+                                O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        start = slash + 1;
+    }
+    const int file = openat(fd, relative.substr(start).c_str(), O_RDONLY);
+    close(fd);
+    std::string bytes(4096, '\0');
+    const ssize_t got = read(file, bytes.data(), bytes.size());
+    close(file);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
+TEST_F(Recursive, WalksAndCompressesTreesDeeperThanPathMax) {
+    Write("site/a.html", kPage);
+    Write("site/z.html", kPage);
+    const std::string deep = WriteDeep(Path("site"), kPage);
+    const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
+    EXPECT_EQ(RowPaths(r.out),
+              (std::vector<std::string>{"site/a.html", "site/" + deep, "site/z.html"}));
+    EXPECT_EQ(ReadDeep(Path("site"), deep), kPageCompressed);
+    // The fixture's clean-up goes by path; rm takes deep trees apart by itself.
+    EXPECT_EQ(RunProcess("/bin/rm", {"-rf", Path("site")}).status, 0);
+}
+
+TEST_F(Recursive, AFolderThatCannotBeReadIsReportedInItsPlace) {
+    Write("site/a.html", kPage);
+    Write("site/locked/b.html", kPage);
+    Write("site/z.html", kPage);
+    RunUnprivileged();
+    ASSERT_EQ(chmod(Path("site/locked").c_str(), 0), 0);
+    const ProcessResult going_on = Cli({"-n", "-k", "-r", "--format=tsv", "site"});
+    EXPECT_EQ(going_on.status, 1);
+    EXPECT_EQ(going_on.err, "tersanova-cli: Cannot read folder site/locked: Permission denied.\n");
+    EXPECT_EQ(RowPaths(going_on.out), (std::vector<std::string>{"site/a.html", "site/z.html"}));
+    const ProcessResult stopped = Cli({"-n", "-r", "--format=tsv", "site"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(RowPaths(stopped.out), (std::vector<std::string>{"site/a.html"}));
+}
+
+TEST_F(Recursive, HiddenNamesAreLeftOutUnlessAll) {
+    Write("site/.git/x.html", kPage);
+    Write("site/.hidden.html", kPage);
+    Write("site/a.html", kPage);
+    const ProcessResult plain = Cli({"-n", "-r", "--format=tsv", "site"});
+    EXPECT_EQ(RowPaths(plain.out), (std::vector<std::string>{"site/a.html"}));
+    const ProcessResult all = Cli({"-n", "-ra", "--format=tsv", "site"});
+    EXPECT_EQ(RowPaths(all.out), (std::vector<std::string>{"site/.git/x.html",
+                                                           "site/.hidden.html", "site/a.html"}));
+    // The folder named on the command line is walked whatever its name.
+    const ProcessResult here = RunProcess(
+        TERSANOVA_CLI_PATH, {"-n", "-r", "--format=tsv", "."}, {}, {"LC_ALL=C.UTF-8"}, Path("site"));
+    EXPECT_EQ(RowPaths(here.out), (std::vector<std::string>{"./a.html"}));
+}
+
+TEST_F(Recursive, ExcludesNamesAndPathsAndDoesNotEnterExcludedFolders) {
+    Write("site/index.html", kPage);
+    Write("site/node_modules/lib/readme.txt", kPage);
+    Write("site/app/node_modules/x.html", kPage);
+    Write("site/css/site.min.css", kPage);
+    Write("site/css/site.css", kPage);
+    Write("site/css/old/site.css", kPage);
+    Write("site/vendor/page.html", kPage);
+    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--exclude=node_modules",
+                                 "--exclude", "*.min.*", "--exclude=css/*.css", "--exclude=vendor",
+                                 "site"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out),
+              (std::vector<std::string>{"site/css/old/site.css", "site/index.html"}));
+}
+
+TEST_F(Recursive, TypesReplaceTheKnownTypesInWalksOnly) {
+    Write("site/app.js", kPage);
+    Write("site/PAGE.HTML", kPage);
+    Write("site/style.css", kPage);
+    Write("notes.md", kPage);
+    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--types=js,html", "site", "notes.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out),
+              (std::vector<std::string>{"site/PAGE.HTML", "site/app.js", "notes.md"}));
 }
 
 TEST_F(Recursive, AFolderWithoutRecursiveFailsLikeAnUnopenableFile) {
     Write("site/index.html", kPage);
     const ProcessResult r = Cli({"site"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file site.\n");
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file site: Is a directory.\n");
     EXPECT_EQ(Read("site/index.html"), kPage);
 }
 
@@ -269,7 +460,7 @@ TEST_F(Failures, FirstErrorStopsTheBatchAndEarlierFilesStayDone) {
     const ProcessResult r =
         Cli({"--format=tsv", "a.html", "missing.html", "readonly.html", "b.html"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html.\n");
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html: No such file or directory.\n");
     EXPECT_EQ(Lines(r.out).size(), 1u);
     EXPECT_EQ(Read("a.html"), kPageCompressed);
     EXPECT_EQ(Read("readonly.html"), kPage);
@@ -280,20 +471,23 @@ TEST_F(Failures, KeepGoingReportsEachFailureAndDoesTheRest) {
     const ProcessResult r = Cli({"-k", "a.html", "missing.html", "readonly.html", "b.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "tersanova-cli: Cannot open file missing.html.\n"
-              "tersanova-cli: Cannot create file readonly.html.\n");
+              "tersanova-cli: Cannot open file missing.html: No such file or directory.\n"
+              "tersanova-cli: Cannot create file readonly.html: Permission denied.\n");
     EXPECT_EQ(Read("a.html"), kPageCompressed);
     EXPECT_EQ(Read("readonly.html"), kPage);
     EXPECT_EQ(Read("b.html"), kPageCompressed);
     EXPECT_NE(r.out.find("Total   2 files"), std::string::npos) << r.out;
 }
 
-TEST_F(Failures, MessagesFollowTheFullStopRule) {
-    // A path that ends in "." gets no second one.
-    const ProcessResult r = Cli({"-k", "gone.", "gone!"});
+TEST_F(Failures, MessagesEndWithTheSystemsReason) {
+    std::filesystem::create_directory(Path("folder.html"));
+    Write("folder.html/x.html", kPage);
+    std::filesystem::create_symlink("nowhere.html", Path("dangling.html"));
+    const ProcessResult r = Cli({"-k", "gone.", "folder.html", "dangling.html"});
     EXPECT_EQ(r.err,
-              "tersanova-cli: Cannot open file gone.\n"
-              "tersanova-cli: Cannot open file gone!\n");
+              "tersanova-cli: Cannot open file gone.: No such file or directory.\n"
+              "tersanova-cli: Cannot open file folder.html: Is a directory.\n"
+              "tersanova-cli: Cannot open file dangling.html: No such file or directory.\n");
 }
 
 struct UsageCase {
@@ -338,6 +532,30 @@ TEST_F(Information, HelpAndVersionGoToStandardOutput) {
     const ProcessResult version = Cli({"--vers"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(Lines(version.out).at(0), "Tersanova 1.1.0.0");
+    EXPECT_EQ(Cli({"-h"}).out, help.out);
+    EXPECT_EQ(Cli({"-V"}).out, version.out);
+}
+
+TEST_F(Information, HelpNamesEveryOption) {
+    const std::string help = Cli({"--help"}).out;
+    for (const char* option :
+         {"-c, --stdout", "-n, --dry-run", "--format=FORMAT", "-k, --keep-going", "-q, --quiet",
+          "-r, --recursive", "-L, --dereference", "-a, --all", "--exclude=PATTERN", "--types=LIST",
+          "--no-sync", "-s, --safe", "-o, --output=DIR", "--min-saving=PERCENT", "-j, --jobs=N",
+          "-h, --help", "-V, --version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(Information, OptionsAfterFilesCountWhateverTheEnvironmentSays) {
+    // getopt stops at the first operand under POSIXLY_CORRECT unless told to keep operands in
+    // their place; the command line means the same either way.
+    Write("a.html", kPage);
+    const ProcessResult r = RunProcess(TERSANOVA_CLI_PATH, {"a.html", "-n", "--format", "tsv"}, {},
+                                       {"LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1"}, folder_.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RowPaths(r.out), (std::vector<std::string>{"a.html"}));
+    EXPECT_EQ(Read("a.html"), kPage);
 }
 
 }  // namespace

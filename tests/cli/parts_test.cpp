@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cerrno>
+#include <cstdlib>
 
+#include "cli/command.h"
+#include "cli/folder_walk.h"
 #include "cli/known_types.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -25,12 +29,107 @@ TEST(ParseOptions, MixesClustersLongNamesPrefixesAndOperands) {
     EXPECT_EQ(o.operands, (std::vector<std::string>{"a.html", "-", "-n", "--dry-run"}));
 }
 
-TEST(ParseOptions, TakesShortenedLongNamesAndRejectsUnknownOnes) {
-    EXPECT_TRUE(ParseOptions({"--d"}).dry_run);
-    EXPECT_EQ(ParseOptions({"--form=tsv"}).format, ReportFormat::Tsv);
-    EXPECT_EQ(ParseOptions({"--help", "--bogus"}).action, Action::Help);  // help ends the parsing
-    EXPECT_THROW(ParseOptions({"--dry-runs"}), UsageError);
-    EXPECT_THROW(ParseOptions({"--=x"}), UsageError);  // an empty name would fit every option
+TEST(ParseOptions, EveryOptionReachesItsField) {
+    const Options o = ParseOptions({"-sLa", "--no-s", "-o", "dist", "--exclude=node_modules",
+                                    "site", "--exc", "*.min.*", "--types=html,.CSS,*.js",
+                                    "--min-saving", "5", "-j3", "--ty", "txt"});
+    EXPECT_EQ(o.profile, Profile::Safe);
+    EXPECT_TRUE(o.dereference);
+    EXPECT_TRUE(o.all);
+    EXPECT_TRUE(o.no_sync);
+    EXPECT_EQ(o.output_dir, "dist");
+    EXPECT_EQ(o.excludes, (std::vector<std::string>{"node_modules", "*.min.*"}));
+    EXPECT_EQ(o.types, (std::vector<std::string>{"html", "CSS", "js", "txt"}));
+    EXPECT_EQ(o.min_saving, 5);
+    EXPECT_EQ(o.jobs, 3u);
+    EXPECT_EQ(o.operands, (std::vector<std::string>{"site"}));
+
+    const Options defaults = ParseOptions({"a.html"});
+    EXPECT_EQ(defaults.profile, Profile::Default);
+    EXPECT_FALSE(defaults.no_sync || defaults.dereference || defaults.all);
+    EXPECT_TRUE(defaults.output_dir.empty() && defaults.excludes.empty() && defaults.types.empty());
+    EXPECT_FALSE(defaults.min_saving.has_value());
+    EXPECT_EQ(defaults.jobs, 0u);
+}
+
+TEST(ParseOptions, HelpAndVersionEndTheParsingWhereTheyStand) {
+    for (const auto& [args, action] : std::vector<std::pair<std::vector<std::string>, Action>>{
+             {{"-h", "--bogus"}, Action::Help},
+             {{"--help", "-x"}, Action::Help},
+             {{"a.html", "-V", "--format=xml"}, Action::Version},
+             {{"--vers"}, Action::Version},
+             {{"-qh"}, Action::Help}}) {
+        EXPECT_EQ(ParseOptions(args).action, action) << args.front();
+    }
+}
+
+TEST(ParseOptions, CanBeRunAgainInOneProcess) {
+    // getopt_long keeps its place in globals; each parse starts afresh.
+    EXPECT_THROW(ParseOptions({"-cx"}), UsageError);
+    EXPECT_EQ(ParseOptions({"-n", "b.html"}).operands, (std::vector<std::string>{"b.html"}));
+    EXPECT_TRUE(ParseOptions({"-n", "b.html"}).dry_run);
+}
+
+struct BadLine {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class ParseErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ParseErrors, SayWhatIsWrong) {
+    try {
+        ParseOptions(GetParam().args);
+        ADD_FAILURE() << "no error";
+    } catch (const UsageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseErrors,
+    ::testing::Values(
+        BadLine{{"--d"}, "option '--d' is ambiguous; possibilities: '--dry-run' '--dereference'"},
+        BadLine{{"--s=1"}, "option '--s' is ambiguous; possibilities: '--stdout' '--safe'"},
+        BadLine{{"--dry-runs"}, "unrecognized option '--dry-runs'"},
+        BadLine{{"--=x"}, "unrecognized option '--=x'"},
+        BadLine{{"-qz"}, "invalid option -- 'z'"},
+        BadLine{{"--all=yes"}, "option '--all' doesn't allow an argument"},
+        BadLine{{"-o"}, "option requires an argument -- 'o'"},
+        BadLine{{"a", "--output"}, "option '--output' requires an argument"},
+        BadLine{{"--exclude"}, "option '--exclude' requires an argument"},
+        BadLine{{"--output="}, "invalid argument '' for '--output'; give the folder to write to"},
+        BadLine{{"--exclude="},
+                "invalid argument '' for '--exclude'; give a pattern of names or paths"},
+        BadLine{{"--types=html,,css"},
+                "invalid argument 'html,,css' for '--types'; give file name extensions separated "
+                "by commas, such as 'html,css,js'"},
+        BadLine{{"--types=a/b"},
+                "invalid argument 'a/b' for '--types'; give file name extensions separated by "
+                "commas, such as 'html,css,js'"},
+        BadLine{{"-j", "-1"},
+                "invalid argument '-1' for '--jobs'; valid arguments are whole numbers from 0 to "
+                "1024"},
+        BadLine{{"--jobs=1025"},
+                "invalid argument '1025' for '--jobs'; valid arguments are whole numbers from 0 "
+                "to 1024"},
+        BadLine{{"--min-saving=101"},
+                "invalid argument '101' for '--min-saving'; valid arguments are whole numbers "
+                "from 0 to 100"},
+        BadLine{{"--min-saving=5%"},
+                "invalid argument '5%' for '--min-saving'; valid arguments are whole numbers "
+                "from 0 to 100"}));
+
+TEST(CheckOperands, RefusesWhatThisVersionDoesNotDoYet) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "dist", "a"}, {"-j2", "a"}, {"--min-saving=0", "a"},
+          {"-s", "a"}}) {
+        EXPECT_THROW(CheckOperands(ParseOptions(args)), UsageError) << args.front();
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-j1", "a"}, {"-j0", "a"}, {"--no-sync", "-L", "-a", "a"}}) {
+        EXPECT_NO_THROW(CheckOperands(ParseOptions(args))) << args.front();
+    }
 }
 
 struct TypeCase {
@@ -56,13 +155,44 @@ INSTANTIATE_TEST_SUITE_P(Names, KnownTypes,
                                            TypeCase{"a.html.bak", false}, TypeCase{"html", false},
                                            TypeCase{"a.md", false}, TypeCase{"", false}));
 
-TEST(MatchesPattern, StarsAndQuestionMarks) {
-    EXPECT_TRUE(MatchesPattern("abc.htm", "a*.h?m"));
-    EXPECT_TRUE(MatchesPattern("a.b.c", "*.c"));
-    EXPECT_FALSE(MatchesPattern("a.b.c", "*.b"));
-    EXPECT_TRUE(MatchesPattern("", "*"));
-    EXPECT_FALSE(MatchesPattern("x", ""));
+TEST(TypeFilter, TakesTheGivenExtensionsInAnyCaseAndNothingElse) {
+    const TypeFilter filter({"js", "MJS", "x[1]"});
+    EXPECT_TRUE(filter.Takes("app.js"));
+    EXPECT_TRUE(filter.Takes("APP.JS"));
+    EXPECT_TRUE(filter.Takes("a.b.mjs"));
+    EXPECT_TRUE(filter.Takes("f.x[1]"));  // pattern characters in an extension are plain
+    EXPECT_FALSE(filter.Takes("f.x1"));
+    EXPECT_FALSE(filter.Takes("index.html"));  // the known types are replaced
+    EXPECT_FALSE(filter.Takes("js"));
+    EXPECT_FALSE(filter.Takes("app.json"));
 }
+
+struct ExcludeCase {
+    const char* pattern;
+    const char* name;
+    const char* relative_path;
+    bool excluded;
+};
+
+class Excludes : public ::testing::TestWithParam<ExcludeCase> {};
+
+TEST_P(Excludes, MatchTheNameOrThePathBelowTheFolder) {
+    const ExcludeCase& c = GetParam();
+    EXPECT_EQ(IsExcluded({c.pattern}, c.name, c.relative_path), c.excluded)
+        << c.pattern << " " << c.relative_path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, Excludes,
+    ::testing::Values(ExcludeCase{"node_modules", "node_modules", "a/node_modules", true},
+                      ExcludeCase{"*.min.css", "site.min.css", "css/site.min.css", true},
+                      ExcludeCase{"css/*.css", "a.css", "css/a.css", true},
+                      ExcludeCase{"css/*.css", "a.css", "css/deep/a.css", false},  // "*" stops at "/"
+                      ExcludeCase{"css/*/a.css", "a.css", "css/deep/a.css", true},
+                      ExcludeCase{"docs/api", "api", "docs/api", true},
+                      ExcludeCase{"docs/api", "api", "src/api", false},
+                      ExcludeCase{"Index.html", "index.html", "index.html", false},  // case counts
+                      ExcludeCase{"[ab].html", "b.html", "b.html", true}));
 
 struct JsonCase {
     std::string bytes;
@@ -119,7 +249,7 @@ TEST(Progress, ShowsAfterTheDelayAndErasesItself) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const auto start = Progress::Clock::time_point{};
-    Progress progress(fds[1], true, start);
+    Progress progress(fds[1], true, true, start);
     progress.Update(0, 4, start + std::chrono::milliseconds(500));   // too early
     progress.Update(1, 4, start + std::chrono::milliseconds(1001));  // shown
     progress.Update(2, 4, start + std::chrono::milliseconds(1050));  // too soon after
@@ -134,6 +264,110 @@ TEST(Progress, ShowsAfterTheDelayAndErasesItself) {
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
               "\r\x1b[Ktersanova-cli: 1 of 4 files (25 %)"
               "\r\x1b[Ktersanova-cli: 3 of 4 files (75 %)\r\x1b[K");
+}
+
+TEST(Progress, WithoutEscapesWritesSpacesOverTheLine) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const auto start = Progress::Clock::time_point{};
+    Progress progress(fds[1], true, false, start);
+    progress.Update(9, 10, start + std::chrono::milliseconds(1001));
+    progress.Update(10, 10, start + std::chrono::milliseconds(1200));  // a longer line
+    progress.Erase();
+    close(fds[1]);
+    char buffer[512];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    close(fds[0]);
+    ASSERT_GT(n, 0);
+    const std::string written(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(written.find('\x1b'), std::string::npos);
+    EXPECT_EQ(written,
+              "\rtersanova-cli: 9 of 10 files (90 %)"
+              "\rtersanova-cli: 10 of 10 files (100 %)"
+              "\r" + std::string(37, ' ') + "\r");
+}
+
+TEST(Progress, EscapesOnlyForATerminalThatIsNamedAndNotDumb) {
+    EXPECT_FALSE(Progress::TerminalTakesEscapes(nullptr));
+    EXPECT_FALSE(Progress::TerminalTakesEscapes(""));
+    EXPECT_FALSE(Progress::TerminalTakesEscapes("dumb"));
+    EXPECT_TRUE(Progress::TerminalTakesEscapes("xterm-256color"));
+    EXPECT_TRUE(Progress::TerminalTakesEscapes("linux"));
+}
+
+TEST(UserEnvironment, TakesEscapesOnlyWhenTermNamesATerminalThatIsNotDumb) {
+    const char* const saved = std::getenv("TERM");
+    const std::string before = saved != nullptr ? saved : "";
+    unsetenv("TERM");
+    EXPECT_FALSE(UserEnvironment(Streams{}).terminal_takes_escapes);
+    setenv("TERM", "dumb", 1);
+    EXPECT_FALSE(UserEnvironment(Streams{}).terminal_takes_escapes);
+    setenv("TERM", "xterm", 1);
+    EXPECT_TRUE(UserEnvironment(Streams{}).terminal_takes_escapes);
+    if (saved != nullptr) {
+        setenv("TERM", before.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
+}
+
+FileRow Row(const std::string& path, std::int32_t in, std::int32_t out, bool left_alone) {
+    FileRow row = MakeFileRow(path, in, out, ".", PathRule::Posix, Charset::Utf8());
+    row.bytes_in = static_cast<std::uint64_t>(in) + 7;
+    row.bytes_out = static_cast<std::uint64_t>(out) - 1;
+    row.left_alone = left_alone;
+    return row;
+}
+
+TEST(LeftAlone, IsMarkedInEveryFormat) {
+    const std::vector<FileRow> rows = {Row("a.html", 2048, 1024, false),
+                                       Row("b.html", 2048, 2000, true)};
+    EXPECT_EQ(TableReport(rows, "."),
+              "File    Path     Size in  Size out  Release size  Ratio  Note\n"
+              "a.html  a.html   2.00 KB   1.00 KB       1.00 KB   50 %\n"
+              "b.html  b.html   2.00 KB   1.95 KB       0.05 KB    2 %  left alone\n"
+              "Total   2 files  4.00 KB   2.95 KB       1.05 KB   26 %\n");
+    EXPECT_EQ(TsvLine(rows[0]), "a.html\ta.html\t2.00 KB\t1.00 KB\t1.00 KB\t50 %\n");
+    EXPECT_EQ(TsvLine(rows[1]), "b.html\tb.html\t2.00 KB\t1.95 KB\t0.05 KB\t2 %\tleft alone\n");
+    const std::string json = JsonReport(rows, {}, ".");
+    EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":false}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ratio\":2,\"left_alone\":true}"), std::string::npos) << json;
+}
+
+TEST(JsonReport, GivesNumbersBesideTheTextsAndTheFailedFiles) {
+    EXPECT_EQ(
+        JsonReport({Row("a.html", 3000, 1000, false)},
+                   {{"gone.html", "Cannot open file gone.html: No such file or directory."},
+                    {"\x01", "x"}},
+                   ","),
+        "{\"files\":[\n"
+        "{\"file\":\"a.html\",\"path\":\"a.html\",\"size_in\":\"2.93 KB\",\"size_out\":\"0.98 KB\","
+        "\"release_size\":\"1.95 KB\",\"ratio_text\":\"66 %\",\"bytes_in\":3007,\"bytes_out\":999,"
+        "\"count_in\":3000,\"count_out\":1000,\"ratio\":66,\"left_alone\":false}\n"
+        "],\n"
+        "\"failed\":[\n"
+        "{\"path\":\"gone.html\",\"error\":\"Cannot open file gone.html: No such file or "
+        "directory.\"},\n"
+        "{\"path\":\"\\u0001\",\"error\":\"x\"}\n"
+        "],\n"
+        "\"total\":{\"files\":1,\"size_in\":\"2,93 KB\",\"size_out\":\"0,98 KB\","
+        "\"release_size\":\"1,95 KB\",\"ratio_text\":\"66 %\",\"bytes_in\":3007,"
+        "\"bytes_out\":999,\"count_in\":3000,\"count_out\":1000,\"ratio\":66,\"failed\":2}}\n");
+    EXPECT_EQ(JsonReport({}, {}, "."),
+              "{\"files\":[],\n\"failed\":[],\n\"total\":{\"files\":0,\"size_in\":\"0.00 KB\","
+              "\"size_out\":\"0.00 KB\",\"release_size\":\"0.00 KB\",\"ratio_text\":\"0 %\","
+              "\"bytes_in\":0,\"bytes_out\":0,\"count_in\":0,\"count_out\":0,\"ratio\":0,"
+              "\"failed\":0}}\n");
+}
+
+TEST(ErrorText, AddsTheSystemsReasonWhereThereIsOne) {
+    EXPECT_EQ(ErrorText(EFOpenError("x.html", ENOENT)),
+              "Cannot open file x.html: No such file or directory.");
+    EXPECT_EQ(ErrorText(EFCreateError("d", EISDIR)), "Cannot create file d: Is a directory.");
+    EXPECT_EQ(ErrorText(EFOpenError("x.")), "Cannot open file x.");
+    EXPECT_EQ(ErrorText(EWriteError()), "Stream write error.");
+    // What the window program shows stays the message alone.
+    EXPECT_STREQ(EFOpenError("x.html", ENOENT).what(), "Cannot open file x.html");
 }
 
 }  // namespace

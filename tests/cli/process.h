@@ -13,10 +13,11 @@ struct ProcessResult {
     std::string err;
 };
 
-// environment: "NAME=value" entries that replace or extend the current environment.
+// environment: "NAME=value" entries that replace or extend the current environment. uid: when
+// not negative, the child drops to this user and group (which needs root) before it starts.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {},
                          const std::vector<std::string>& environment = {},
-                         const std::string& working_folder = {});
+                         const std::string& working_folder = {}, int uid = -1);
 
 }  // namespace tersanova::testing
