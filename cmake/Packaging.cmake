@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE "${CMAKE_MATCH_2}")
 
 set(deb_components cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME "tersanova-cli")
+# Before 1.1.0.0-1 one package, tersanova, held both programs: the command takes its file over.
+set(CPACK_DEBIAN_CLI_PACKAGE_BREAKS "tersanova (<< 1.1.0.0-1)")
+set(CPACK_DEBIAN_CLI_PACKAGE_REPLACES "tersanova (<< 1.1.0.0-1)")
 if(TARGET tersanova)
   list(APPEND deb_components window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME "tersanova")
@@ -45,11 +48,9 @@ foreach(component IN LISTS deb_components)
   install(FILES "${deb_build}/copyright" "${deb_build}/changelog.Debian.gz"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${package}"
           COMPONENT ${component} EXCLUDE_FROM_ALL)
-  if(EXISTS "${deb_source}/${package}.lintian-overrides")
-    install(FILES "${deb_source}/${package}.lintian-overrides"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME "${package}"
-            COMPONENT ${component} EXCLUDE_FROM_ALL)
-  endif()
+  install(FILES "${deb_source}/lintian-overrides"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME "${package}"
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 
 set(CPACK_PACKAGE_NAME "tersanova")

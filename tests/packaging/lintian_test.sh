@@ -17,6 +17,6 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for deb in "$work"/*.deb; do
     echo "== $(basename "$deb")"
-    "$lintian" --fail-on error,warning --display-info --no-tag-display-limit "$deb" || status=1
+    "$lintian" --fail-on error,warning --display-info --tag-display-limit 0 "$deb" || status=1
 done
 exit "$status"
