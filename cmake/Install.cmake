@@ -1,5 +1,7 @@
-# Installing Tersanova like a Linux program: the command's manual page always; with the window
-# program, its desktop entry, AppStream metadata and theme icons. The programs install themselves
+# Installing Tersanova like a Linux program: the command's manual page and bash completion always;
+# with the window program, its manual page, desktop entry, AppStream metadata and theme icons.
+# Everything belongs to one of two components, packaged apart (cmake/Packaging.cmake): `cli`, the
+# command with no window library, and `window`, the window program. The programs install themselves
 # (install(TARGETS) beside each executable). Included after the front ends are defined.
 include(GNUInstallDirs)
 
@@ -21,26 +23,40 @@ configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/tersanova.metainfo.xml.i
                "${TERSANOVA_METAINFO_FILE}" @ONLY)
 
 # Manual pages are installed compressed, as the Debian policy wants them.
+find_program(TERSANOVA_GZIP gzip REQUIRED)
+mark_as_advanced(TERSANOVA_GZIP)
+function(tersanova_install_man_page page component)
+  get_filename_component(name "${page}" NAME)
+  set(compressed "${PROJECT_BINARY_DIR}/docs/${name}.gz")
+  add_custom_command(
+    OUTPUT "${compressed}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/docs"
+    COMMAND "${TERSANOVA_GZIP}" -9nc "${page}" > "${compressed}"
+    DEPENDS "${page}"
+    COMMENT "Compressing the manual page ${name}")
+  string(MAKE_C_IDENTIFIER "${name}" target)
+  add_custom_target(tersanova_man_page_${target} ALL DEPENDS "${compressed}")
+  install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${component})
+endfunction()
+
 set(TERSANOVA_MAN_PAGE "${PROJECT_SOURCE_DIR}/docs/tersanova-cli.1"
     CACHE INTERNAL "The manual page of tersanova-cli")
-find_program(TERSANOVA_GZIP gzip)
-if(TERSANOVA_GZIP)
-  set(compressed_man_page "${PROJECT_BINARY_DIR}/docs/tersanova-cli.1.gz")
-  add_custom_command(
-    OUTPUT "${compressed_man_page}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/docs"
-    COMMAND "${TERSANOVA_GZIP}" -9nc "${TERSANOVA_MAN_PAGE}" > "${compressed_man_page}"
-    DEPENDS "${TERSANOVA_MAN_PAGE}"
-    COMMENT "Compressing the manual page of tersanova-cli")
-  add_custom_target(tersanova_man_page ALL DEPENDS "${compressed_man_page}")
-  install(FILES "${compressed_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-else()
-  install(FILES "${TERSANOVA_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-endif()
+tersanova_install_man_page("${TERSANOVA_MAN_PAGE}" cli)
 
-# The window program's desktop entry, metadata and icons.
-install(FILES "${TERSANOVA_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${TERSANOVA_METAINFO_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
-        FILES_MATCHING PATTERN "tersanova.png" PATTERN "tersanova.svg")
+# Completion of options, report formats, files and folders, loaded on demand by bash-completion.
+install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/tersanova-cli"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT cli)
+
+# The desktop files only make sense beside the window program they start.
+set(TERSANOVA_WINDOW_MAN_PAGE "${PROJECT_SOURCE_DIR}/docs/tersanova.1"
+    CACHE INTERNAL "The manual page of the window program")
+if(TARGET tersanova)
+  tersanova_install_man_page("${TERSANOVA_WINDOW_MAN_PAGE}" window)
+  install(FILES "${TERSANOVA_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+          COMPONENT window)
+  install(FILES "${TERSANOVA_METAINFO_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
+          COMPONENT window)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons" COMPONENT window
+          FILES_MATCHING PATTERN "tersanova.png" PATTERN "tersanova.svg")
+endif()

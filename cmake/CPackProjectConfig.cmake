@@ -1,0 +1,5 @@
+# Read by cpack for each generator. The Debian packages take their synopsis from the first line of
+# their component's description; CPack would otherwise put the project's one summary above both.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+endif()
