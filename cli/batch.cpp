@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "cli/folder_walk.h"
-#include "cli/held_signals.h"
+#include "system/held_signals.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "engine/error_text.h"
@@ -58,7 +60,24 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
     : options_(options),
       streams_(streams),
       environment_(environment),
-      report_fd_(options.to_stdout ? streams.err : streams.out) {}
+      report_fd_(options.to_stdout ? streams.err : streams.out),
+      saves_(options.no_sync ? Durability::Unsynced : Durability::Synced, !options.keep_going) {}
+
+namespace {
+
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& known) {
+        return known.Message();
+    } catch (const std::bad_alloc&) {
+        return EOutOfMemory().Message();
+    } catch (...) {
+        return EWriteError().Message();
+    }
+}
+
+}  // namespace
 
 int Batch::Run(const std::vector<WorkItem>& items) {
     Progress progress(streams_.err, environment_.error_is_terminal && !options_.quiet);
@@ -67,11 +86,13 @@ int Batch::Run(const std::vector<WorkItem>& items) {
         progress.Update(i, items.size());
         std::string message;
         try {
-            const FileRow row = Compress(items[i]);
-            rows_.push_back(row);
-            if (options_.format == ReportFormat::Tsv) {
-                progress.Erase();
-                ReportRow(row);
+            FileRow row = Compress(items[i]);
+            pending_.push_back({std::move(row), Stores(items[i])});
+            if (saves_.Full()) {
+                failed = !StorePending(progress) || failed;
+                if (failed && !options_.keep_going) {
+                    break;
+                }
             }
             continue;
         } catch (const Exception& error) {
@@ -79,6 +100,7 @@ int Batch::Run(const std::vector<WorkItem>& items) {
         } catch (const std::bad_alloc&) {
             message = EOutOfMemory().Message();
         }
+        failed = !StorePending(progress) || failed;
         progress.Erase();
         ReportError(message);
         failed = true;
@@ -86,6 +108,7 @@ int Batch::Run(const std::vector<WorkItem>& items) {
             break;
         }
     }
+    failed = !StorePending(progress) || failed;
     progress.Erase();
     try {
         FinishReport();
@@ -198,16 +221,52 @@ FileRow Batch::Compress(const WorkItem& item) {
     holder_.Put(std::move(text));
     if (options_.to_stdout) {
         WriteAll(streams_.out, holder_.Read());
-    } else if (!options_.dry_run) {
-        const HeldSignals held;
-        SaveTextFile(item.path, holder_);
+    } else if (Stores(item)) {
+        // Stored with the next group of files (StorePending).
+        std::optional<FileIdentity> source = holder_.Source();
+        saves_.Add(item.path, holder_.Take(), source);
     }
     return row;
 }
 
+bool Batch::Stores(const WorkItem& item) const {
+    return item.kind == WorkItem::Kind::File && !options_.to_stdout && !options_.dry_run;
+}
+
+bool Batch::StorePending(Progress& progress) {
+    std::vector<SaveOutcome> outcomes;
+    if (!saves_.Empty()) {
+        const HeldSignals held;
+        outcomes = saves_.Commit();
+    }
+    bool stored = true;
+    std::size_t next = 0;
+    for (Pending& pending : pending_) {
+        if (pending.stored_later) {
+            const SaveOutcome& outcome = outcomes[next++];
+            if (outcome.result == SaveResult::NotStored) {
+                continue;  // left alone after an earlier failure
+            }
+            if (outcome.result == SaveResult::Failed) {
+                progress.Erase();
+                ReportError(MessageOf(outcome.error));
+                stored = false;
+                continue;
+            }
+        }
+        rows_.push_back(std::move(pending.row));
+        if (options_.format == ReportFormat::Tsv) {
+            progress.Erase();
+            ReportRow(rows_.back());
+        }
+    }
+    pending_.clear();
+    return stored;
+}
+
 void Batch::ReportError(const std::string& message) {
     try {
-        WriteAll(streams_.err, std::string(kProgramName) + ": " + WithFinalStop(message) + "\n");
+        WriteAll(streams_.err, std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(message)) + "\n");
     } catch (const Exception&) {
         // Nowhere left to tell; the exit status still says it.
     }

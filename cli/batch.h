@@ -9,9 +9,12 @@
 #include "cli/options.h"
 #include "cli/streams.h"
 #include "engine/file_row.h"
+#include "files/save_group.h"
 #include "files/text_holder.h"
 
 namespace tersanova::cli {
+
+class Progress;
 
 // One thing to work on, in batch order.
 struct WorkItem {
@@ -35,6 +38,11 @@ class Batch {
 
   private:
     FileRow Compress(const WorkItem& item);
+    // True when the item's compressed text is to be stored over its file.
+    bool Stores(const WorkItem& item) const;
+    // Stores the files waiting in the group and reports the rows waiting for them, in batch
+    // order; false when a file failed.
+    bool StorePending(Progress& progress);
     FileRow StreamToStandardOutput(const std::string& path);
     void LoadStandardInput();
     void ReportError(const std::string& message);
@@ -46,6 +54,13 @@ class Batch {
     const Environment& environment_;
     int report_fd_;
     TextHolder holder_;
+    // Files are stored in groups, to share the waits for the disk; their rows wait with them.
+    struct Pending {
+        FileRow row;
+        bool stored_later = false;
+    };
+    SaveGroup saves_;
+    std::vector<Pending> pending_;
     std::vector<FileRow> rows_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "cli/batch.h"
 #include "cli/options.h"
+#include "cli/report.h"
 #include "engine/error_text.h"
 #include "system/decimal_separator.h"
 #include "system/exceptions.h"
@@ -42,6 +43,9 @@ std::string HelpText() {
            "  -r, --recursive      take the web source files in folders and their subfolders\n"
            "  -k, --keep-going     report a file that fails and go on with the next\n"
            "  -q, --quiet          print no report\n"
+           "      --no-sync        do not wait until the stored files are on the disk; a\n"
+           "                       stopped run still leaves every file whole or restorable,\n"
+           "                       a power cut may not\n"
            "      --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
@@ -72,7 +76,7 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
             CheckOperands(options);
         }
     } catch (const UsageError& error) {
-        TryWrite(streams.err, std::string(kProgramName) + ": " + WithFinalStop(error.what()) +
+        TryWrite(streams.err, std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(error.what())) +
                                   "\nTry '" + kProgramName + " --help' for more information.\n");
         return kExitUsage;
     }
@@ -89,7 +93,7 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
         }
     } catch (const Exception& error) {
         TryWrite(streams.err,
-                 std::string(kProgramName) + ": " + WithFinalStop(error.Message()) + "\n");
+                 std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(error.Message())) + "\n");
         return kExitFileFailed;
     }
     Batch batch(options, streams, environment);

@@ -7,7 +7,7 @@
 namespace tersanova::cli {
 namespace {
 
-enum class Key { Stdout, DryRun, Format, Recursive, KeepGoing, Quiet, Help, Version };
+enum class Key { Stdout, DryRun, Format, Recursive, KeepGoing, Quiet, NoSync, Help, Version };
 
 struct LongOption {
     std::string_view name;
@@ -22,6 +22,7 @@ constexpr LongOption kLongOptions[] = {
     {"recursive", Key::Recursive, false},
     {"keep-going", Key::KeepGoing, false},
     {"quiet", Key::Quiet, false},
+    {"no-sync", Key::NoSync, false},
     {"help", Key::Help, false},
     {"version", Key::Version, false},
 };
@@ -96,6 +97,9 @@ bool Apply(Options& options, Key key) {
             break;
         case Key::Quiet:
             options.quiet = true;
+            break;
+        case Key::NoSync:
+            options.no_sync = true;
             break;
         case Key::Help:
             options.action = Action::Help;

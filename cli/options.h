@@ -22,6 +22,7 @@ struct Options {
     bool recursive = false;   // -r, --recursive
     bool keep_going = false;  // -k, --keep-going
     bool quiet = false;       // -q, --quiet
+    bool no_sync = false;     // --no-sync: stores are crash-safe but not waited for on the disk
     ReportFormat format = ReportFormat::Table;
     std::vector<std::string> operands;  // files, folders and "-", in the order given
 };

@@ -27,11 +27,14 @@ std::size_t FrontRoom(std::size_t expected) { return expected / 32 + kNormaliseI
 // was opened: the size only tells where the buffer starts. A file longer than the holder can take
 // is refused as soon as that shows. The bytes are read to the buffer from `front` on, where
 // front is FrontRoom of the size the file had when opened.
-Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
+Text ReadToEnd(const std::string& path, int fd, std::size_t& front, FileIdentity& source) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw EFOpenError(path);
     }
+    // The file as it stood before reading, with the length read: any change meanwhile makes a
+    // later store refuse.
+    source = FileIdentity::Of(info);
     const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     // Line breaks only ever grow, so a file longer than the capacity never fits.
     if (!TextHolder::Fits(expected)) {
@@ -61,6 +64,7 @@ Text ReadToEnd(const std::string& path, int fd, std::size_t& front) {
         }
     }
     bytes.resize(front + length);
+    source.size = length;
     return bytes;
 }
 
@@ -70,9 +74,10 @@ void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& ch
     try {
         Text bytes;
         std::size_t front = 0;  // the file's bytes are those of `bytes` from front on
+        FileIdentity source;
         {
             const FileDescriptor file = OpenForReading(path);
-            bytes = ReadToEnd(path, file.Get(), front);
+            bytes = ReadToEnd(path, file.Get(), front, source);
         }
         const char* const file_bytes = bytes.data() + front;
         const std::size_t file_length = bytes.size() - front;
@@ -98,6 +103,7 @@ void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& ch
             bytes.swap(text);
         }
         holder.Put(std::move(bytes));
+        holder.SetSource(source);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -14,6 +14,7 @@
 #include "engine/size_count.h"
 #include "files/text_file.h"
 #include "system/decimal_separator.h"
+#include "system/held_signals.h"
 #include "tersanova/version_record.h"
 #include "ui/controls.h"
 #include "ui/event_adapter.h"
@@ -108,6 +109,8 @@ void TForm1::SpeedButton1Click(QObject*) {
         LoadTextFile(path, Memo1->Holder(), charset_);
         Text compressed = CompressHtml(Memo1->Holder().Read(), path);
         Memo1->Holder().Put(std::move(compressed));
+        // A logout or shutdown waits until the file is whole again.
+        const HeldSignals held;
         SaveTextFile(path, Memo1->Holder());
     }
     Bar2->setValue(Bar2->maximum());

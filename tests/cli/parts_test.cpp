@@ -6,7 +6,7 @@
 #include <clocale>
 #include <csignal>
 
-#include "cli/held_signals.h"
+#include "system/held_signals.h"
 #include "cli/known_types.h"
 #include "cli/options.h"
 #include "cli/progress.h"
