@@ -231,6 +231,11 @@ bool PutBackContent(int page_fd, int backup_fd, const Trailer& trailer, bool dur
         return false;
     }
     bool copied = trailer.length == 0 || ::ioctl(page_fd, FICLONE, backup_fd) == 0;
+    if (!copied && errno == ENOSPC) {
+        // A copy-on-write file system that is full: dropping the file's new blocks makes room
+        // for sharing the backup's.
+        copied = Truncate(page_fd, 0) && ::ioctl(page_fd, FICLONE, backup_fd) == 0;
+    }
     if (!copied) {
         copied = true;
         std::vector<char> buffer(std::size_t{1} << 20);

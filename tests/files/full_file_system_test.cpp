@@ -1,5 +1,6 @@
-// Stores on a small file system that is full: on ext4 the backup cannot be made, on btrfs (which
-// writes every change to new blocks) the overwrite itself runs out of room. Either way the store
+// Stores on a small file system that is full: on ext4 the backup cannot be made; on btrfs the
+// backup shares the file's blocks, but the overwrite (which btrfs writes to new blocks) runs out of
+// room half way, and the old content is put back by sharing the backup's blocks again. Either way the store
 // fails with "Stream write error" and the file keeps its old content, at once or on the next load.
 // Needs root (loop mounts) and the mkfs tools; skipped with the reason otherwise.
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct FileSystemCase {
     const char* make;        // the mkfs command, the image's path appended
     std::size_t old_bytes;   // the page before the store
     std::size_t new_bytes;   // the text stored
+    std::size_t room;        // left free after filling: enough for a shared-block backup only
 };
 
 void PrintTo(const FileSystemCase& c, std::ostream* out) { *out << c.type; }
@@ -58,12 +60,18 @@ class FullFileSystem : public ::testing::TestWithParam<FileSystemCase> {
         }
     }
 
-    // Writes a filler file until the file system takes no more.
+    // Writes a filler file until the file system takes no more, then frees `room` bytes.
     void Fill() {
-        std::ofstream filler(mount_ + "/filler", std::ios::binary);
-        const std::string block(64 << 10, 'f');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        WriteBytes(mount_ + "/spare", std::string(GetParam().room, 's'));
+        ::sync();
+        {
+            std::ofstream filler(mount_ + "/filler", std::ios::binary);
+            const std::string block(64 << 10, 'f');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+                   filler.flush()) {
+            }
         }
+        std::filesystem::remove(mount_ + "/spare");
         ::sync();
     }
 
@@ -111,8 +119,8 @@ TEST_P(FullFileSystem, AFailedStoreLeavesTheOldContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, FullFileSystem,
-    ::testing::Values(FileSystemCase{"ext4", "mkfs.ext4 -q -F", 2u << 20, 3u << 20},
-                      FileSystemCase{"btrfs", "mkfs.btrfs -q -f -M", 3u << 20, 2u << 20}),
+    ::testing::Values(FileSystemCase{"ext4", "mkfs.ext4 -q -F", 2u << 20, 3u << 20, 0},
+                      FileSystemCase{"btrfs", "mkfs.btrfs -q -f -M", 4u << 20, 4u << 20, 2u << 20}),
     [](const auto& tested) { return std::string(tested.param.type); });
 
 }  // namespace
