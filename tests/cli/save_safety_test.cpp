@@ -51,6 +51,14 @@ std::size_t BackupsIn(const std::filesystem::path& folder) {
     return count;
 }
 
+// The name of the i-th page of a batch.
+std::string PageName(int i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".html";
+    return name;
+}
+
 class SaveSafety : public CliTest {};
 
 TEST_F(SaveSafety, AWriteOverTheFileSizeLimitFailsAndKeepsTheFile) {
@@ -121,11 +129,11 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
     args.push_back("-q");
     for (int i = 0; i < kPages; ++i) {
         pages.push_back(Page(24 << 10, i));
-        args.push_back(Path("p" + std::to_string(i) + ".html"));
+        args.push_back(Path(PageName(i)));
     }
     const auto write_all = [&] {
         for (int i = 0; i < kPages; ++i) {
-            Write("p" + std::to_string(i) + ".html", pages[static_cast<std::size_t>(i)]);
+            Write(PageName(i), pages[static_cast<std::size_t>(i)]);
         }
     };
     write_all();
@@ -166,7 +174,7 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
         check.insert(check.end(), args.end() - kPages, args.end());
         ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, check).status, 0);
         for (int i = 0; i < kPages; ++i) {
-            const std::string now = Read("p" + std::to_string(i) + ".html");
+            const std::string now = Read(PageName(i));
             const std::string& old_page = pages[static_cast<std::size_t>(i)];
             ASSERT_TRUE(now == old_page || now == Compressed(old_page))
                 << "trial " << trial << ": page " << i << " damaged";
