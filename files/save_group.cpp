@@ -19,7 +19,7 @@ namespace tersanova {
 namespace {
 
 // A group is stored once it holds this many files or bytes of new text.
-constexpr std::size_t kGroupFiles = 64;
+constexpr std::size_t kGroupFiles = 128;
 constexpr std::size_t kGroupBytes = std::size_t{64} << 20;
 
 // A file of the group on its way to the disk.
