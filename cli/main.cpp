@@ -1,4 +1,6 @@
 // tersanova-cli: the command-line companion of the window program.
+#include <sys/resource.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -32,6 +34,11 @@ int main(int argc, char** argv) {
     // A write over the file-size limit fails and is reported; the file is put back.
     tersanova::IgnoreFileSizeLimitSignal();
     tersanova::SetRestoreNotice(SayRestored);
+    // A batch stores its files in groups that keep several descriptors a file open.
+    if (struct rlimit files {}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     // The terminal widths of names in the table report follow the user's charset.
     std::setlocale(LC_CTYPE, "");
     // A batch runs file after file: the memory one file's texts free serves the next.

@@ -1,6 +1,7 @@
 #include "files/save_group.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,9 +19,23 @@
 namespace tersanova {
 namespace {
 
-// A group is stored once it holds this many files or bytes of new text.
-constexpr std::size_t kGroupFiles = 128;
+// A group is stored once it holds this many files or bytes of new text. Each file of a group keeps
+// three descriptors open (the file, its backup, the backup's folder), so the count also stays
+// well within the process's limit of open files.
+constexpr std::size_t kGroupFiles = 512;
 constexpr std::size_t kGroupBytes = std::size_t{64} << 20;
+
+std::size_t GroupFiles() {
+    static const std::size_t files = [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+            return kGroupFiles;
+        }
+        const rlim_t usable = limit.rlim_cur > 128 ? (limit.rlim_cur - 64) / 3 : 1;
+        return std::max<std::size_t>(1, std::min<std::size_t>(kGroupFiles, usable));
+    }();
+    return files;
+}
 
 // A file of the group on its way to the disk.
 struct Page {
@@ -231,7 +246,7 @@ void SaveGroup::AddBorrowed(std::string path, std::string_view text,
     entries_.push_back({std::move(path), Text(), text, source});
 }
 
-bool SaveGroup::Full() const { return entries_.size() >= kGroupFiles || bytes_ >= kGroupBytes; }
+bool SaveGroup::Full() const { return entries_.size() >= GroupFiles() || bytes_ >= kGroupBytes; }
 
 std::vector<SaveOutcome> SaveGroup::Commit() {
     std::vector<Entry> entries = std::exchange(entries_, {});
@@ -256,10 +271,30 @@ std::vector<SaveOutcome> SaveGroup::Commit() {
         }
     };
 
+    // A file reached twice in one group (a link and its target, a repeated name) was loaded twice
+    // as it stood, so both texts are the same: it is stored once, and both get that outcome.
+    std::vector<std::size_t> same_as(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        same_as[i] = i;
+        for (std::size_t j = 0; j < i && entries[i].source; ++j) {
+            const std::optional<FileIdentity>& earlier = entries[j].source;
+            if (earlier && earlier->device == entries[i].source->device &&
+                earlier->inode == entries[i].source->inode &&
+                earlier->size == entries[i].source->size &&
+                earlier->mtime_seconds == entries[i].source->mtime_seconds &&
+                earlier->mtime_nanoseconds == entries[i].source->mtime_nanoseconds) {
+                same_as[i] = j;
+                break;
+            }
+        }
+    }
     for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
         Page& page = pages[i];
         page.path = &entries[i].path;
         page.text = entries[i].borrowed ? *entries[i].borrowed : std::string_view(entries[i].owned);
+        if (same_as[i] != i) {
+            continue;
+        }
         try {
             Open(page, entries[i].source);
             page.active = true;
@@ -314,11 +349,11 @@ std::vector<SaveOutcome> SaveGroup::Commit() {
 
     std::vector<SaveOutcome> outcomes;
     outcomes.reserve(pages.size());
-    for (Page& page : pages) {
-        if (page.active) {
-            page.outcome.result = SaveResult::Stored;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].active) {
+            pages[i].outcome.result = SaveResult::Stored;
         }
-        outcomes.push_back(std::move(page.outcome));
+        outcomes.push_back(same_as[i] == i ? pages[i].outcome : outcomes[same_as[i]]);
     }
     return outcomes;
 }

@@ -168,7 +168,7 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
         int status = 0;
         ::waitpid(child, &status, 0);
         const std::size_t backups = BackupsIn(folder_);
-        ASSERT_LE(backups, 128u) << "more backups than one group holds";
+        ASSERT_LE(backups, 512u) << "more backups than one group holds";
         // Whatever the next run puts back must be the old page.
         std::vector<std::string> check{"-n", "-q"};
         check.insert(check.end(), args.end() - kPages, args.end());

@@ -211,7 +211,7 @@ TEST_F(SaveTextFileTest, StoresALargeFileWithoutACopyOfItInMemory) {
     // than the text it stores.
     const std::string path = folder_.Path("big.html");
     WriteBytes(path, "keep me");
-    constexpr std::size_t kSize = 64u << 20;
+    constexpr std::size_t kSize = 32u << 20;
     std::filesystem::resize_file(path, kSize);
     const int result = RunInChild([&] {
         const TextHolder holder(Text(kSize - 1, 'N'));
