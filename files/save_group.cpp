@@ -246,7 +246,12 @@ void SaveGroup::AddBorrowed(std::string path, std::string_view text,
     entries_.push_back({std::move(path), Text(), text, source});
 }
 
-bool SaveGroup::Full() const { return entries_.size() >= GroupFiles() || bytes_ >= kGroupBytes; }
+bool SaveGroup::Full() const {
+    // Without waits for the disk there is nothing to share: each file is stored at once, and no
+    // more than one file's text is held.
+    return durability_ == Durability::Unsynced || entries_.size() >= GroupFiles() ||
+           bytes_ >= kGroupBytes;
+}
 
 std::vector<SaveOutcome> SaveGroup::Commit() {
     std::vector<Entry> entries = std::exchange(entries_, {});

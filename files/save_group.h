@@ -51,7 +51,8 @@ class SaveGroup {
     // The same for a text that the caller keeps unchanged until Commit returns.
     void AddBorrowed(std::string path, std::string_view text, std::optional<FileIdentity> source);
 
-    // True when the group holds enough to be stored now (by count or bytes).
+    // True when the group holds enough to be stored now (by count or bytes; without durability,
+    // any file).
     bool Full() const;
     bool Empty() const { return entries_.empty(); }
 
