@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "cli/folder_walk.h"
-#include "system/held_signals.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "engine/error_text.h"
@@ -24,6 +23,7 @@
 #include "files/text_file.h"
 #include "files/text_file_reader.h"
 #include "system/exceptions.h"
+#include "system/held_signals.h"
 
 namespace tersanova::cli {
 namespace {
@@ -100,7 +100,13 @@ int Batch::Run(const std::vector<WorkItem>& items) {
         } catch (const std::bad_alloc&) {
             message = EOutOfMemory().Message();
         }
-        failed = !StorePending(progress) || failed;
+        // The files before this one come first, and their failure ends the batch first.
+        if (!StorePending(progress)) {
+            failed = true;
+            if (!options_.keep_going) {
+                break;
+            }
+        }
         progress.Erase();
         ReportError(message);
         failed = true;
@@ -266,7 +272,8 @@ bool Batch::StorePending(Progress& progress) {
 
 void Batch::ReportError(const std::string& message) {
     try {
-        WriteAll(streams_.err, std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(message)) + "\n");
+        WriteAll(streams_.err,
+                 std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(message)) + "\n");
     } catch (const Exception&) {
         // Nowhere left to tell; the exit status still says it.
     }

@@ -76,8 +76,9 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
             CheckOperands(options);
         }
     } catch (const UsageError& error) {
-        TryWrite(streams.err, std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(error.what())) +
-                                  "\nTry '" + kProgramName + " --help' for more information.\n");
+        TryWrite(streams.err, std::string(kProgramName) + ": " +
+                                  ForTerminal(WithFinalStop(error.what())) + "\nTry '" +
+                                  kProgramName + " --help' for more information.\n");
         return kExitUsage;
     }
     try {
@@ -92,8 +93,8 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
                 break;
         }
     } catch (const Exception& error) {
-        TryWrite(streams.err,
-                 std::string(kProgramName) + ": " + ForTerminal(WithFinalStop(error.Message())) + "\n");
+        TryWrite(streams.err, std::string(kProgramName) + ": " +
+                                  ForTerminal(WithFinalStop(error.Message())) + "\n");
         return kExitFileFailed;
     }
     Batch batch(options, streams, environment);

@@ -18,10 +18,10 @@ namespace {
 
 // Said on standard error whenever a file is put back from an interrupted store's backup.
 void SayRestored(const std::string& path) {
-    const std::string line = "tersanova-cli: " +
-                             tersanova::cli::ForTerminal(
-                                 path + ": put back the content kept by an interrupted save") +
-                             "\n";
+    const std::string line =
+        "tersanova-cli: " +
+        tersanova::cli::ForTerminal(path + ": put back the content kept by an interrupted save") +
+        "\n";
     try {
         tersanova::cli::WriteAll(2, line);
     } catch (...) {
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     tersanova::IgnoreFileSizeLimitSignal();
     tersanova::SetRestoreNotice(SayRestored);
     // A batch stores its files in groups that keep several descriptors a file open.
-    if (struct rlimit files {}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    if (struct rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }

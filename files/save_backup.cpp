@@ -91,8 +91,8 @@ FileDescriptor PageFolder(int fd, const std::string& path) {
     std::array<char, 4096> target{};
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), target.data(), target.size() - 1);
-    std::string real = n > 0 && target[0] == '/' ? std::string(target.data(), static_cast<std::size_t>(n))
-                                                 : path;
+    std::string real =
+        n > 0 && target[0] == '/' ? std::string(target.data(), static_cast<std::size_t>(n)) : path;
     const std::size_t slash = real.rfind('/');
     if (slash == std::string::npos) {
         return OpenFolder(".");
@@ -150,8 +150,9 @@ bool CopyContent(int from, int to, std::uint64_t length) {
     loff_t in = 0;
     loff_t out = 0;
     while (static_cast<std::uint64_t>(in) < length) {
-        const ssize_t n = ::copy_file_range(from, &in, to, &out,
-                                            static_cast<std::size_t>(length - static_cast<std::uint64_t>(in)), 0);
+        const ssize_t n =
+            ::copy_file_range(from, &in, to, &out,
+                              static_cast<std::size_t>(length - static_cast<std::uint64_t>(in)), 0);
         if (n > 0) {
             continue;
         }
@@ -165,13 +166,14 @@ bool CopyContent(int from, int to, std::uint64_t length) {
     }
     std::vector<char> buffer(std::size_t{1} << 20);
     while (static_cast<std::uint64_t>(in) < length) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - static_cast<std::uint64_t>(in)));
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer.size(), length - static_cast<std::uint64_t>(in)));
         const ssize_t got = ReadAt(from, buffer.data(), want, in);
         if (got <= 0) {
             return false;
         }
-        if (WriteAt(to, buffer.data(), static_cast<std::size_t>(got), out) != static_cast<std::size_t>(got)) {
+        if (WriteAt(to, buffer.data(), static_cast<std::size_t>(got), out) !=
+            static_cast<std::size_t>(got)) {
             return false;
         }
         in += got;
@@ -204,7 +206,8 @@ Verdict Judge(int backup_fd, int page_fd, const struct stat& page, Trailer& trai
         ReadAt(backup_fd, reinterpret_cast<char*>(&trailer), sizeof trailer,
                info.st_size - static_cast<off_t>(sizeof trailer)) !=
             static_cast<ssize_t>(sizeof trailer) ||
-        std::memcmp(trailer.magic, kMagic, sizeof kMagic) != 0 || trailer.check != CheckSum(trailer) ||
+        std::memcmp(trailer.magic, kMagic, sizeof kMagic) != 0 ||
+        trailer.check != CheckSum(trailer) ||
         trailer.length + sizeof(Trailer) != static_cast<std::uint64_t>(info.st_size)) {
         return Verdict::Unfinished;
     }
@@ -227,7 +230,8 @@ bool PutBackContent(int page_fd, int backup_fd, const Trailer& trailer, bool dur
         return false;
     }
     // Shared blocks can only go to the end of the file: drop the new tail beyond the old length.
-    if (static_cast<std::uint64_t>(now.st_size) > trailer.length && !Truncate(page_fd, trailer.length)) {
+    if (static_cast<std::uint64_t>(now.st_size) > trailer.length &&
+        !Truncate(page_fd, trailer.length)) {
         return false;
     }
     bool copied = trailer.length == 0 || ::ioctl(page_fd, FICLONE, backup_fd) == 0;
@@ -240,8 +244,8 @@ bool PutBackContent(int page_fd, int backup_fd, const Trailer& trailer, bool dur
         copied = true;
         std::vector<char> buffer(std::size_t{1} << 20);
         for (std::uint64_t at = 0; at < trailer.length && copied;) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), trailer.length - at));
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(buffer.size(), trailer.length - at));
             const ssize_t got = ReadAt(backup_fd, buffer.data(), want, static_cast<off_t>(at));
             copied = got == static_cast<ssize_t>(want) &&
                      WriteAt(page_fd, buffer.data(), want, static_cast<off_t>(at)) == want;
@@ -251,9 +255,9 @@ bool PutBackContent(int page_fd, int backup_fd, const Trailer& trailer, bool dur
     if (!copied || !Truncate(page_fd, trailer.length)) {
         return false;
     }
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {static_cast<time_t>(trailer.mtime_seconds),
-                                       static_cast<long>(trailer.mtime_nanoseconds)}};
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(trailer.mtime_seconds), static_cast<long>(trailer.mtime_nanoseconds)}};
     ::futimens(page_fd, times);
     return !durable || SyncFile(page_fd);
 }
@@ -338,7 +342,8 @@ bool RestoreLeftoverBackup(int page_fd, bool writable, const std::string& path) 
         if (!folder.IsOpen()) {
             continue;
         }
-        FileDescriptor backup(::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor backup(
+            ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!backup.IsOpen()) {
             continue;
         }

@@ -162,8 +162,8 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long long>(0, whole)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, whole)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -217,13 +217,16 @@ TEST_P(TerminalNames, AreEscapedInMessagesAndTableRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, TerminalNames,
-    ::testing::Values(NameCase{"a\x1b[31mred", "C.UTF-8", "a\\x1B[31mred"},
-                      NameCase{"b\xc2\x9b" "31m", "C.UTF-8", "b\\xC2\\x9B31m"},
-                      NameCase{"c\x9b" "31m", "C", "c\\x9B31m"},
-                      NameCase{"d\x7f\t", "C.UTF-8", "d\\x7F\\x09"},
-                      NameCase{"zażółć", "C.UTF-8", "zażółć"}));
+INSTANTIATE_TEST_SUITE_P(Names, TerminalNames,
+                         ::testing::Values(NameCase{"a\x1b[31mred", "C.UTF-8", "a\\x1B[31mred"},
+                                           NameCase{"b\xc2\x9b"
+                                                    "31m",
+                                                    "C.UTF-8", "b\\xC2\\x9B31m"},
+                                           NameCase{"c\x9b"
+                                                    "31m",
+                                                    "C", "c\\x9B31m"},
+                                           NameCase{"d\x7f\t", "C.UTF-8", "d\\x7F\\x09"},
+                                           NameCase{"zażółć", "C.UTF-8", "zażółć"}));
 
 }  // namespace
 }  // namespace tersanova::testing

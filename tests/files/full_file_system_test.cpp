@@ -1,8 +1,8 @@
 // Stores on a small file system that is full: on ext4 the backup cannot be made; on btrfs the
 // backup shares the file's blocks, but the overwrite (which btrfs writes to new blocks) runs out of
-// room half way, and the old content is put back by sharing the backup's blocks again. Either way the store
-// fails with "Stream write error" and the file keeps its old content, at once or on the next load.
-// Needs root (loop mounts) and the mkfs tools; skipped with the reason otherwise.
+// room half way, and the old content is put back by sharing the backup's blocks again. Either way
+// the store fails with "Stream write error" and the file keeps its old content, at once or on the
+// next load. Needs root (loop mounts) and the mkfs tools; skipped with the reason otherwise.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -24,15 +24,17 @@ using testing::WriteBytes;
 
 struct FileSystemCase {
     const char* type;
-    const char* make;        // the mkfs command, the image's path appended
-    std::size_t old_bytes;   // the page before the store
-    std::size_t new_bytes;   // the text stored
-    std::size_t room;        // left free after filling: enough for a shared-block backup only
+    const char* make;       // the mkfs command, the image's path appended
+    std::size_t old_bytes;  // the page before the store
+    std::size_t new_bytes;  // the text stored
+    std::size_t room;       // left free after filling: enough for a shared-block backup only
 };
 
 void PrintTo(const FileSystemCase& c, std::ostream* out) { *out << c.type; }
 
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class FullFileSystem : public ::testing::TestWithParam<FileSystemCase> {
   protected:
@@ -40,7 +42,8 @@ class FullFileSystem : public ::testing::TestWithParam<FileSystemCase> {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "loop mounts need root";
         }
-        const std::string tool = std::string(GetParam().make).substr(0, std::string(GetParam().make).find(' '));
+        const std::string tool =
+            std::string(GetParam().make).substr(0, std::string(GetParam().make).find(' '));
         if (!Shell("command -v " + tool)) {
             GTEST_SKIP() << tool << " is not installed";
         }

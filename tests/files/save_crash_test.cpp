@@ -115,11 +115,13 @@ TEST_P(StoreKilledAt, LeavesTheOldContentForTheNextLoad) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StoreKilledAt,
-    ::testing::Values(StopCase{SaveStep::BackupMade, false}, StopCase{SaveStep::PageHalfWritten, false},
-                      StopCase{SaveStep::PageWritten, false}, StopCase{SaveStep::BackupMade, true},
-                      StopCase{SaveStep::PageHalfWritten, true}, StopCase{SaveStep::PageWritten, true}));
+INSTANTIATE_TEST_SUITE_P(Steps, StoreKilledAt,
+                         ::testing::Values(StopCase{SaveStep::BackupMade, false},
+                                           StopCase{SaveStep::PageHalfWritten, false},
+                                           StopCase{SaveStep::PageWritten, false},
+                                           StopCase{SaveStep::BackupMade, true},
+                                           StopCase{SaveStep::PageHalfWritten, true},
+                                           StopCase{SaveStep::PageWritten, true}));
 
 TEST(StoreKilledAt, AGroupLeavesEveryFileRestorable) {
     TempFolder folder;

@@ -29,28 +29,38 @@ struct ChangeCase {
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
 const ChangeCase kChanges[] = {
-    {"an append", [](const std::string& path, const std::string&) {
+    {"an append",
+     [](const std::string& path, const std::string&) {
          const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
          ASSERT_EQ(::write(fd, "more", 4), 4);
          ::close(fd);
-     }, "<p>  old  </p>more"},
-    {"a rewrite of the same length, later", [](const std::string& path, const std::string&) {
+     },
+     "<p>  old  </p>more"},
+    {"a rewrite of the same length, later",
+     [](const std::string& path, const std::string&) {
          WriteBytes(path, "<p>  new  </p>");
          const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
          ::utimensat(AT_FDCWD, path.c_str(), later, 0);
-     }, "<p>  new  </p>"},
-    {"a new file renamed over it", [](const std::string& path, const std::string&) {
+     },
+     "<p>  new  </p>"},
+    {"a new file renamed over it",
+     [](const std::string& path, const std::string&) {
          WriteBytes(path + ".tmp", "editor's");
          std::filesystem::rename(path + ".tmp", path);
-     }, "editor's"},
-    {"a link to a file elsewhere", [](const std::string& path, const std::string& outside) {
+     },
+     "editor's"},
+    {"a link to a file elsewhere",
+     [](const std::string& path, const std::string& outside) {
          std::filesystem::remove(path);
          std::filesystem::create_symlink(outside, path);
-     }, "outside"},
-    {"a hard link to a file elsewhere", [](const std::string& path, const std::string& outside) {
+     },
+     "outside"},
+    {"a hard link to a file elsewhere",
+     [](const std::string& path, const std::string& outside) {
          std::filesystem::remove(path);
          std::filesystem::create_hard_link(outside, path);
-     }, "outside"},
+     },
+     "outside"},
     {"removal", [](const std::string& path, const std::string&) { std::filesystem::remove(path); },
      ""},
 };
