@@ -8,6 +8,7 @@
 
 #include "batch/file_job.h"
 #include "engine/file_row.h"
+#include "files/save_group.h"
 #include "system/exceptions.h"
 
 namespace tersanova::batch {
@@ -24,9 +25,11 @@ class BatchObserver {
     virtual void FileFailed(std::size_t index, const Exception& error) = 0;
 };
 
-// Runs the jobs in order, all through one text holder. A failure ends the batch unless
-// keep_going; the jobs before it stay done. Returns true when every job was done.
+// Runs the jobs in order, all through one text holder. Files stored in place are stored in
+// groups that share the waits for the disk (files/save_group.h), so a file is reported done once
+// its group is stored, still in job order. A failure ends the batch unless keep_going; the jobs
+// before it stay done. Returns true when every job was done.
 bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
-              BatchObserver& observer);
+              BatchObserver& observer, Durability durability = Durability::Synced);
 
 }  // namespace tersanova::batch

@@ -40,15 +40,15 @@ FileRow CompressText(Text& text, std::string_view path, const FileSettings& sett
     });
 }
 
-FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
-                RowObserver& observer) {
+FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
+                    RowObserver& observer) {
     if (!job.refusal.empty()) {
         throw ERefusedJob(job.refusal, job.refusal_error);
     }
     if (job.open_error != 0) {
         throw EFOpenError(job.path, job.open_error);
     }
-    if (job.input_fd < 0 && job.output == FileJob::Output::Descriptor) {
+    if (StreamedWhole(job)) {
         return StreamFile(job.path, job.output_fd, settings, observer);
     }
     holder.Clear();
@@ -64,7 +64,15 @@ FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& sett
     row.bytes_in = bytes_in;
     row.bytes_out = text.size();
     holder.Put(std::move(text));
-    StoreText(job, holder);
+    return row;
+}
+
+FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
+                RowObserver& observer) {
+    FileRow row = PrepareFile(job, holder, settings, observer);
+    if (!StreamedWhole(job)) {
+        StoreText(job, holder);
+    }
     return row;
 }
 

@@ -24,4 +24,14 @@ FileRow CompressText(Text& text, std::string_view path, const FileSettings& sett
 FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
                 RowObserver& observer);
 
+// RunFile up to the store: the holder is left with the compressed text (and the file it was
+// loaded from) for the caller to store. A file streamed to a descriptor is done whole here.
+FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
+                    RowObserver& observer);
+
+// True when PrepareFile leaves nothing to store: the job's text went to its descriptor in pieces.
+inline bool StreamedWhole(const FileJob& job) {
+    return job.input_fd < 0 && job.output == FileJob::Output::Descriptor;
+}
+
 }  // namespace tersanova::batch

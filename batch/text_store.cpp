@@ -1,6 +1,6 @@
 #include "batch/text_store.h"
 
-#include "batch/held_signals.h"
+#include "system/held_signals.h"
 #include "files/text_file.h"
 #include "files/write_all.h"
 

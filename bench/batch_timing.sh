@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times the per-file pipeline against cp and cat on real pages:
-#   1. every HTML file of python3.11-doc, copied into a tree: `cp -r` of the tree, then the
-#      pipeline compressing a fresh copy of it in place (peak memory from /usr/bin/time);
+#   1. every HTML file of python3.11-doc, copied into a tree: `cp -r` of the tree, `cp -r`
+#      followed by `sync`, then the pipeline compressing a fresh copy of it in place (peak memory
+#      from /usr/bin/time); tersanova-cli waits for the disk unless given --no-sync;
 #   2. one page of about 200 MB (the same files four times over): `cat` of it to /dev/null,
 #      then the pipeline writing its compressed text to /dev/null.
 # Usage: bench/batch_timing.sh PIPELINE [WORK_FOLDER] [ROUNDS]
@@ -25,17 +26,21 @@ bytes=$(du -sb "$work/html" | cut -f1)
 largest=$(find "$work/html" -name '*.html' -printf '%s\n' | sort -n | tail -1)
 echo "tree: $count files, $bytes bytes, largest $largest bytes"
 for round in $(seq "$rounds"); do
-    rm -rf "$work/by-cp" "$work/by-pipeline"
+    rm -rf "$work/by-cp" "$work/by-cp-sync" "$work/by-pipeline"
     cp -r "$work/html" "$work/by-pipeline"
     sync
     start=$(now); cp -r "$work/html" "$work/by-cp"; end=$(now)
     copy=$(echo "$end - $start" | bc)
+    sync
+    start=$(now); cp -r "$work/html" "$work/by-cp-sync"; sync; end=$(now)
+    copy_sync=$(echo "$end - $start" | bc)
+    sync
     start=$(now)
     find "$work/by-pipeline" -name '*.html' -print0 | sort -z |
         xargs -0 /usr/bin/time -f %M -o "$work/peak" "$program" $options 2>/dev/null
     end=$(now)
     run=$(echo "$end - $start" | bc)
-    echo "round $round: cp -r $copy s, pipeline $run s, peak $(cat "$work/peak") KB"
+    echo "round $round: cp -r $copy s, cp -r + sync $copy_sync s, pipeline $run s, peak $(cat "$work/peak") KB"
 done
 
 find "$work/html" -name '*.html' -print0 | sort -z > "$work/list"

@@ -44,7 +44,8 @@ int Batch::Run(const std::vector<WorkItem>& items) {
     progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet,
                       environment_.terminal_takes_escapes);
     bool done = batch::RunBatch(jobs, {environment_.charset, environment_.decimal_separator},
-                                options_.keep_going, *this);
+                                options_.keep_going, *this,
+                                options_.no_sync ? Durability::Unsynced : Durability::Synced);
     progress_->Erase();
     try {
         FinishReport();
@@ -74,7 +75,7 @@ void Batch::FileFailed(std::size_t index, const Exception& error) {
 
 void Batch::ReportError(const std::string& message) {
     try {
-        WriteAll(streams_.err, std::string(kProgramName) + ": " + message + "\n");
+        WriteAll(streams_.err, std::string(kProgramName) + ": " + ForTerminal(message) + "\n");
     } catch (const Exception&) {
         // Nowhere left to tell; the exit status still says it.
     }

@@ -59,7 +59,9 @@ std::string HelpText() {
            "                       types (comma-separated, such as 'html,css,js')\n"
            "\n"
            "Saving:\n"
-           "      --no-sync        do not wait for the disk after each save\n"
+           "      --no-sync        do not wait until the stored files are on the disk; a\n"
+           "                       stopped run still leaves every file whole or restorable,\n"
+           "                       a power cut may not\n"
            "  -s, --safe           the safe compression profile (not supported yet)\n"
            "  -o, --output=DIR     write the results into DIR, leaving the sources as they\n"
            "                       are (not supported yet)\n"
@@ -102,8 +104,9 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
             CheckOperands(options);
         }
     } catch (const UsageError& error) {
-        TryWrite(streams.err, std::string(kProgramName) + ": " + WithFinalStop(error.what()) +
-                                  "\nTry '" + kProgramName + " --help' for more information.\n");
+        TryWrite(streams.err, std::string(kProgramName) + ": " +
+                                  ForTerminal(WithFinalStop(error.what())) + "\nTry '" +
+                                  kProgramName + " --help' for more information.\n");
         return kExitUsage;
     }
     try {
@@ -118,7 +121,8 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
                 break;
         }
     } catch (const Exception& error) {
-        TryWrite(streams.err, std::string(kProgramName) + ": " + ErrorText(error) + "\n");
+        TryWrite(streams.err,
+                 std::string(kProgramName) + ": " + ForTerminal(ErrorText(error)) + "\n");
         return kExitFileFailed;
     }
     Batch batch(options, streams, environment);

@@ -1,14 +1,46 @@
 // tersanova-cli: the command-line companion of the window program.
+#include <sys/resource.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/report.h"
+#include "cli/streams.h"
+#include "files/write_all.h"
 #include "engine/kernels.h"
 #include "engine/large_text.h"
+#include "files/save_backup.h"
+#include "system/held_signals.h"
+
+namespace {
+
+// Said on standard error whenever a file is put back from an interrupted store's backup.
+void SayRestored(const std::string& path) {
+    const std::string line =
+        "tersanova-cli: " +
+        tersanova::cli::ForTerminal(path + ": put back the content kept by an interrupted save") +
+        "\n";
+    try {
+        tersanova::WriteAll(2, line);
+    } catch (...) {
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // A write over the file-size limit fails and is reported; the file is put back.
+    tersanova::IgnoreFileSizeLimitSignal();
+    tersanova::SetRestoreNotice(SayRestored);
+    // A batch stores its files in groups that keep several descriptors a file open.
+    if (struct rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     // The terminal widths of names in the table report follow the user's charset.
     std::setlocale(LC_CTYPE, "");
     // A batch runs file after file: the memory one file's texts free serves the next.

@@ -26,9 +26,9 @@ struct Options {
     bool recursive = false;   // -r, --recursive
     bool keep_going = false;  // -k, --keep-going
     bool quiet = false;       // -q, --quiet
+    bool no_sync = false;     // --no-sync: stores are crash-safe but not waited for on the disk
     ReportFormat format = ReportFormat::Table;
     Profile profile = Profile::Default;  // -s, --safe
-    bool no_sync = false;                // --no-sync: do not wait for the disk after a save
     bool dereference = false;            // -L, --dereference: follow links found inside trees
     bool all = false;                    // -a, --all: walk hidden files and folders too
     std::string output_dir;              // -o, --output: mirror the operands into this folder

@@ -1,11 +1,16 @@
 #include "cli/report.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "engine/error_text.h"
 #include "engine/figures.h"
+#include "engine/terminal_text.h"
 #include "engine/utf8.h"
 
 namespace tersanova::cli {
@@ -21,17 +26,6 @@ using Cells = std::array<std::string, 6>;
 
 Cells CellsOf(const FileRow& row) {
     return {row.caption, row.path, row.size_in, row.size_out, row.release_size, row.ratio};
-}
-
-std::string Printable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    return out;
 }
 
 void AppendUnicodeEscape(std::string& out, unsigned code) {
@@ -111,6 +105,16 @@ std::size_t DisplayWidth(std::string_view text) {
     return width;
 }
 
+std::string ForTerminal(std::string_view text) {
+    CharsetKind kind = CharsetKind::DoubleByte;
+    if (MB_CUR_MAX == 1) {
+        kind = CharsetKind::SingleByte;
+    } else if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+        kind = CharsetKind::Utf8;
+    }
+    return EscapeForTerminal(text, kind);
+}
+
 std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator) {
     if (rows.empty()) {
         return {};
@@ -123,8 +127,8 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
     }
     for (const FileRow& row : rows) {
         Cells cells = CellsOf(row);
-        cells[0] = Printable(cells[0]);
-        cells[1] = Printable(cells[1]);
+        cells[0] = ForTerminal(cells[0]);
+        cells[1] = ForTerminal(cells[1]);
         lines.push_back(std::move(cells));
         left_alone.push_back(row.left_alone);
     }

@@ -42,6 +42,10 @@ TotalRow MakeTotalRow(const std::vector<FileRow>& rows, std::string_view decimal
 // display width, a byte that starts no valid character takes one column.
 std::size_t DisplayWidth(std::string_view text);
 
+// The text with its control characters escaped for the terminal, in the process locale's charset
+// (EscapeForTerminal). Every message on standard error and every table cell passes through it.
+std::string ForTerminal(std::string_view text);
+
 // The six column headers, aligned over the rows, then the rows and a total row. Texts column
 // left-aligned, figures right-aligned; control characters in names are shown as "?". When a row
 // was left alone, a seventh column "Note" says "left alone" on it. Empty when there are no rows.

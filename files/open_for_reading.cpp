@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "files/save_backup.h"
 #include "system/exceptions.h"
 #include "system/file_lock.h"
 
@@ -14,17 +15,32 @@ FileDescriptor OpenForReading(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
         throw EFOpenError(path, EINVAL);
     }
-    // O_NONBLOCK keeps a named pipe from stalling the open; it changes nothing for a regular file.
-    FileDescriptor file = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (!file.IsOpen() || !TryLockFile(file.Get(), LockKind::Shared)) {
-        throw EFOpenError(path, errno);
+    // Only a regular file is opened: a FIFO, a socket or a device is refused from what the path
+    // names, before an open could block or take data meant for someone else. An O_PATH descriptor
+    // does neither, and reaches a path longer than PATH_MAX too.
+    {
+        const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
+        struct stat info {};
+        if (!named.IsOpen() || ::fstat(named.Get(), &info) != 0) {
+            throw EFOpenError(path, errno);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
+        }
     }
+    // O_NONBLOCK keeps a FIFO swapped in meanwhile from stalling the open.
+    FileDescriptor file = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
         throw EFOpenError(path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
         throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
+    }
+    // What an interrupted store left of the file goes back before anything else is done with it.
+    RestoreLeftoverBackup(file.Get(), false, path);
+    if (!TryLockFile(file.Get(), LockKind::Shared)) {
+        throw EFOpenError(path, errno);
     }
     return file;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "engine/text.h"
+#include "files/file_identity.h"
 
 namespace tersanova {
 
@@ -19,7 +21,11 @@ public:
     TextHolder() = default;
     explicit TextHolder(Text initial) : text_(std::move(initial)) {}
 
-    void Clear() { text_.clear(); }
+    // Empties the holder; it then holds no file's text either.
+    void Clear() {
+        text_.clear();
+        source_.reset();
+    }
     const Text& Read() const { return text_; }
     // The direct put: replaces the content exactly, with no line-break change.
     void Put(Text text) { text_ = std::move(text); }
@@ -27,8 +33,14 @@ public:
     // memory (the filter never lengthens a text) and put back.
     Text Take() { return std::exchange(text_, Text()); }
 
+    // The file the content was loaded from, as it stood when loaded; none for a content that
+    // came from elsewhere. A store over a file checks that the file is still this one.
+    const std::optional<FileIdentity>& Source() const { return source_; }
+    void SetSource(std::optional<FileIdentity> source) { source_ = source; }
+
 private:
     Text text_;
+    std::optional<FileIdentity> source_;
 };
 
 }  // namespace tersanova

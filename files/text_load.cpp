@@ -127,19 +127,26 @@ std::size_t PutNormalised(ReadBytes read, const std::string& name, TextHolder& h
 std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
         std::optional<ReadBytes> read;
+        FileIdentity source;
         {
             const FileDescriptor file = OpenForReading(path);
             struct stat info {};
             if (::fstat(file.Get(), &info) != 0) {
                 throw EFOpenError(path, errno);
             }
+            // The file as it stood before reading, with the length read: any change meanwhile
+            // makes a later store refuse.
+            source = FileIdentity::Of(info);
             read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
                              ReadAt);
             if (!read) {
                 throw EFOpenError(path, errno);
             }
         }
-        return PutNormalised(std::move(*read), path, holder, charset);
+        source.size = read->bytes.size() - read->front;
+        const std::size_t bytes_read = PutNormalised(std::move(*read), path, holder, charset);
+        holder.SetSource(source);
+        return bytes_read;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -49,8 +49,16 @@ class RunBatchTest : public ::testing::Test {
     Reports reports_;
 };
 
-TEST_F(RunBatchTest, ReportsEachFileInOrderAsItEnds) {
+TEST_F(RunBatchTest, ReportsEachFileInOrderOnceItsGroupIsStored) {
     EXPECT_TRUE(RunBatch(Jobs(""), kPoint, false, reports_));
+    EXPECT_EQ(reports_.lines,
+              (std::vector<std::string>{"start 0/3", "start 1/3", "start 2/3", "done 0 a.htm 42 %",
+                                        "done 1 b.htm 42 %", "done 2 c.htm 42 %"}));
+    EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
+}
+
+TEST_F(RunBatchTest, WithoutWaitingForTheDiskEachFileIsReportedAsItEnds) {
+    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, false, reports_, Durability::Unsynced));
     EXPECT_EQ(reports_.lines,
               (std::vector<std::string>{"start 0/3", "done 0 a.htm 42 %", "start 1/3",
                                         "done 1 b.htm 42 %", "start 2/3", "done 2 c.htm 42 %"}));
@@ -60,7 +68,7 @@ TEST_F(RunBatchTest, ReportsEachFileInOrderAsItEnds) {
 TEST_F(RunBatchTest, AFileThatCannotBeLoadedStopsTheBatchThere) {
     EXPECT_FALSE(RunBatch(Jobs("missing"), kPoint, false, reports_));
     EXPECT_EQ(reports_.lines,
-              (std::vector<std::string>{"start 0/3", "done 0 a.htm 42 %", "start 1/3",
+              (std::vector<std::string>{"start 0/3", "start 1/3", "done 0 a.htm 42 %",
                                         "failed 1 Cannot open file " + Path("b.htm")}));
     EXPECT_EQ(ReadBytes(Path("a.htm")), "x y");
     EXPECT_EQ(ReadBytes(Path("c.htm")), "x  y\n");

@@ -40,9 +40,13 @@ bool CliTest::RunUnprivileged() {
     constexpr int kNobody = 65534;
     uid_ = kNobody;
     std::error_code ignored;
-    lchown(folder_.c_str(), kNobody, kNobody);
+    if (lchown(folder_.c_str(), kNobody, kNobody) != 0) {
+        return false;
+    }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored)) {
-        lchown(entry.path().c_str(), kNobody, kNobody);
+        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) {
+            return false;
+        }
     }
     return true;
 }

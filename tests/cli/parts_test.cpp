@@ -239,7 +239,7 @@ TEST(TableReport, AlignsByTerminalColumnsAndSumsTheCounts) {
               "File      Path       Size in  Size out  Release size  Ratio\n"
               "\xC5\xBC\xC3\xB3\xC5\x82w.htm  /\xC5\xBC\xC3\xB3\xC5\x82w.htm  2,93 KB   0,98 KB    "
               "   1,95 KB   66 %\n"
-              "a?b       a?b        2,00 KB   2,00 KB       0,00 KB    0 %\n"
+              "a\\x0Ab    a\\x0Ab     2,00 KB   2,00 KB       0,00 KB    0 %\n"
               "Total     2 files    4,93 KB   2,98 KB       1,95 KB   39 %\n");
     EXPECT_EQ(TableReport({}, ","), "");
     std::setlocale(LC_CTYPE, "C");

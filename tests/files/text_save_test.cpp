@@ -206,27 +206,26 @@ TEST_F(SaveTextFileTest, LeavesNoFileBehindWhenWritingANewOneFails) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(SaveTextFileTest, ReportsRunningOutOfMemoryBeforeTouchingTheFile) {
+TEST_F(SaveTextFileTest, StoresALargeFileWithoutACopyOfItInMemory) {
+    // The old content is kept in a backup file, never in memory: a store needs no more memory
+    // than the text it stores.
     const std::string path = folder_.Path("big.html");
     WriteBytes(path, "keep me");
-    constexpr std::size_t kSize = 64u << 20;
+    constexpr std::size_t kSize = 32u << 20;
     std::filesystem::resize_file(path, kSize);
     const int result = RunInChild([&] {
-        const TextHolder holder(Text(kSize, 'N'));
+        const TextHolder holder(Text(kSize - 1, 'N'));
         testing::LimitAddressSpace(16u << 20);
         try {
             SaveTextFile(path, holder);
-        } catch (const EOutOfMemory& error) {
-            return error.Message() == "Out of memory" ? 0 : 2;
+        } catch (const Exception&) {
+            return 1;
         }
-        return 1;
+        return 0;
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(std::filesystem::file_size(path), kSize);
-    std::ifstream in(path, std::ios::binary);
-    std::string start(7, '\0');
-    in.read(start.data(), 7);
-    EXPECT_EQ(start, "keep me");
+    EXPECT_EQ(std::filesystem::file_size(path), kSize - 1);
+    EXPECT_EQ(ReadBytes(path), Text(kSize - 1, 'N'));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Holds back the signals whose default is to end the process (from a terminal, a session, a
+// timer, a shutdown, another program) while a file is being rewritten, so that none of them can
+// stop a store half way: a signal that comes meanwhile takes effect as soon as the store is over.
+// SIGKILL and SIGSTOP cannot be held; the store's backup covers them. Faults of the program's own
+// (SIGSEGV, SIGBUS, ...) are not held either: they cannot wait.
+#pragma once
+
+#include <signal.h>
+
+namespace tersanova {
+
+class HeldSignals {
+  public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+    // The signals held.
+    static sigset_t Held();
+
+  private:
+    sigset_t previous_{};
+};
+
+// Makes a write beyond the file-size limit (RLIMIT_FSIZE) fail with EFBIG instead of ending the
+// process with SIGXFSZ, so that the store can report it and put the file back.
+void IgnoreFileSizeLimitSignal();
+
+}  // namespace tersanova

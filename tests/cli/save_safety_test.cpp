@@ -1,0 +1,233 @@
+// tersanova-cli under what can break a store: the file-size limit, kills at random moments of a
+// batch, an interrupted store's backup waiting for the next run, and names made to upset a
+// terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "cli_fixture.h"
+#include "engine/filter_markup.h"
+#include "files/save_backup.h"
+#include "files/text_file.h"
+
+namespace tersanova::testing {
+namespace {
+
+std::string Page(std::size_t bytes, int seed = 0) {
+    std::string page;
+    while (page.size() < bytes) {
+        page += "<p>  page " + std::to_string(seed) + "  line " + std::to_string(page.size()) +
+                "  </p>\n<!-- note -->\n";
+    }
+    return page;
+}
+
+// The compressed text of a page as the load leaves it (line breaks made CR LF).
+std::string Compressed(const std::string& page) {
+    std::string loaded;
+    for (const char c : page) {
+        if (c == '\n') {
+            loaded += '\r';
+        }
+        loaded += c;
+    }
+    return FilterMarkup(loaded);
+}
+
+std::size_t BackupsIn(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        count += entry.path().filename().string().starts_with(".tersanova-") ? 1 : 0;
+    }
+    return count;
+}
+
+// The name of the i-th page of a batch.
+std::string PageName(int i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".html";
+    return name;
+}
+
+class SaveSafety : public CliTest {};
+
+TEST_F(SaveSafety, AWriteOverTheFileSizeLimitFailsAndKeepsTheFile) {
+    const std::string page = Page(3 << 20);
+    Write("page.html", page + page);  // a longer old page: the new text crosses the limit too
+    const std::string before = Read("page.html");
+    // SIGXFSZ at its default action, as a shell leaves it.
+    const ProcessResult result = RunProcess(
+        "/bin/sh", {"-c", "trap - XFSZ; ulimit -f 2048; exec \"$0\" page.html", TERSANOVA_CLI_PATH},
+        {}, {"LC_ALL=C.UTF-8"}, folder_.string());
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "tersanova-cli: Stream write error.\n");
+    EXPECT_TRUE(Read("page.html") == before);
+    EXPECT_EQ(BackupsIn(folder_), 0u);
+}
+
+SaveStep stop_at_step = SaveStep::PageHalfWritten;
+
+TEST_F(SaveSafety, TheNextRunPutsBackWhatAnInterruptedStoreKept) {
+    const std::string page = Page(256 << 10);
+    Write("page.html", page);
+    // An interrupted store, killed half way through writing the file.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetSaveStepHook([](SaveStep step) {
+            if (step == stop_at_step) {
+                ::raise(SIGKILL);
+            }
+        });
+        TextHolder holder;
+        LoadTextFile(Path("page.html"), holder, Charset());
+        holder.Put(Compressed(page));
+        SaveTextFile(Path("page.html"), holder);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(Read("page.html") != page);
+    ASSERT_EQ(BackupsIn(folder_), 1u);
+
+    const ProcessResult result = Cli({"-n", "-q", "page.html"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              "tersanova-cli: page.html: put back the content kept by an interrupted save\n");
+    EXPECT_TRUE(Read("page.html") == page);
+    EXPECT_EQ(BackupsIn(folder_), 0u);
+}
+
+// Kills batches of 150 pages at random moments; every page must be old, new, or put back by the
+// next run. TERSANOVA_KILL_TRIALS sets how many kills (default 10).
+class BatchKills : public CliTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
+    int trials = 10;
+    if (const char* asked = std::getenv("TERSANOVA_KILL_TRIALS")) {
+        trials = std::atoi(asked);
+    }
+    const bool no_sync = GetParam();
+    constexpr int kPages = 150;
+    std::vector<std::string> pages;
+    std::vector<std::string> args;
+    if (no_sync) {
+        args.push_back("--no-sync");
+    }
+    args.push_back("-q");
+    for (int i = 0; i < kPages; ++i) {
+        pages.push_back(Page(24 << 10, i));
+        args.push_back(Path(PageName(i)));
+    }
+    const auto write_all = [&] {
+        for (int i = 0; i < kPages; ++i) {
+            Write(PageName(i), pages[static_cast<std::size_t>(i)]);
+        }
+    };
+    write_all();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, args).status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+
+    std::mt19937 random(150);
+    int old_pages = 0, new_pages = 0, restored = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        write_all();
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<char*> argv{const_cast<char*>(TERSANOVA_CLI_PATH)};
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, whole)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::size_t backups = BackupsIn(folder_);
+        ASSERT_LE(backups, 512u) << "more backups than one group holds";
+        // Whatever the next run puts back must be the old page.
+        std::vector<std::string> check{"-n", "-q"};
+        check.insert(check.end(), args.end() - kPages, args.end());
+        ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, check).status, 0);
+        for (int i = 0; i < kPages; ++i) {
+            const std::string now = Read(PageName(i));
+            const std::string& old_page = pages[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(now == old_page || now == Compressed(old_page))
+                << "trial " << trial << ": page " << i << " damaged";
+            (now == old_page ? old_pages : new_pages) += 1;
+        }
+        restored += static_cast<int>(backups);
+        ASSERT_EQ(BackupsIn(folder_), 0u);
+    }
+    std::cout << "batch kills" << (no_sync ? " (--no-sync)" : "") << ": " << trials << " of "
+              << kPages << " pages, pages old " << old_pages << ", new " << new_pages
+              << ", put back from a backup " << restored << ", damaged 0\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Durability, BatchKills, ::testing::Values(false, true),
+                         [](const auto& tested) { return tested.param ? "NoSync" : "Synced"; });
+
+struct NameCase {
+    const char* name;
+    const char* locale;
+    const char* shown;
+};
+
+class TerminalNames : public CliTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(TerminalNames, AreEscapedInMessagesAndTableRows) {
+    const std::string name = GetParam().name;
+    Write(name + ".html", "<p>  x  </p>");
+    const ProcessResult stored = Cli({name + ".html"}, {}, GetParam().locale);
+    EXPECT_EQ(stored.status, 0);
+    EXPECT_NE(stored.out.find(std::string(GetParam().shown) + ".html"), std::string::npos)
+        << stored.out;
+    const ProcessResult missing = Cli({name + ".htm"}, {}, GetParam().locale);
+    EXPECT_EQ(missing.err,
+              "tersanova-cli: Cannot open file " + std::string(GetParam().shown) +
+                  ".htm: No such file or directory.\n");
+    for (const std::string& text : {stored.out, missing.err}) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "a raw control byte reached the terminal";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TerminalNames,
+                         ::testing::Values(NameCase{"a\x1b[31mred", "C.UTF-8", "a\\x1B[31mred"},
+                                           NameCase{"b\xc2\x9b"
+                                                    "31m",
+                                                    "C.UTF-8", "b\\xC2\\x9B31m"},
+                                           NameCase{"c\x9b"
+                                                    "31m",
+                                                    "C", "c\\x9B31m"},
+                                           NameCase{"d\x7f\t", "C.UTF-8", "d\\x7F\\x09"},
+                                           NameCase{"zażółć", "C.UTF-8", "zażółć"}));
+
+}  // namespace
+}  // namespace tersanova::testing

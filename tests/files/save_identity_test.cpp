@@ -1,0 +1,116 @@
+// A store writes only the file that was loaded, as it was loaded: whatever happened to the path
+// between the load and the store, the other change is kept and nothing else is written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "files/text_file.h"
+#include "system/exceptions.h"
+#include "temp_folder.h"
+
+namespace tersanova {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct ChangeCase {
+    const char* name;
+    // Changes the page at path meanwhile; `outside` is a file elsewhere that must stay as it is.
+    std::function<void(const std::string& path, const std::string& outside)> change;
+    const char* left;  // the page's content afterwards ("" when there is no page)
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+const ChangeCase kChanges[] = {
+    {"an append",
+     [](const std::string& path, const std::string&) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_EQ(::write(fd, "more", 4), 4);
+         ::close(fd);
+     },
+     "<p>  old  </p>more"},
+    {"a rewrite of the same length, later",
+     [](const std::string& path, const std::string&) {
+         WriteBytes(path, "<p>  new  </p>");
+         const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+         ::utimensat(AT_FDCWD, path.c_str(), later, 0);
+     },
+     "<p>  new  </p>"},
+    {"a new file renamed over it",
+     [](const std::string& path, const std::string&) {
+         WriteBytes(path + ".tmp", "editor's");
+         std::filesystem::rename(path + ".tmp", path);
+     },
+     "editor's"},
+    {"a link to a file elsewhere",
+     [](const std::string& path, const std::string& outside) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(outside, path);
+     },
+     "outside"},
+    {"a hard link to a file elsewhere",
+     [](const std::string& path, const std::string& outside) {
+         std::filesystem::remove(path);
+         std::filesystem::create_hard_link(outside, path);
+     },
+     "outside"},
+    {"removal", [](const std::string& path, const std::string&) { std::filesystem::remove(path); },
+     ""},
+};
+
+class ChangedBeforeTheStore : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedBeforeTheStore, IsRefusedAndKept) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::string path = folder.Path("page.html");
+    const std::string outside = elsewhere.Path("outside.html");
+    WriteBytes(path, "<p>  old  </p>");
+    WriteBytes(outside, "outside");
+    TextHolder holder;
+    LoadTextFile(path, holder, Charset());
+    holder.Put("<p> old </p>");
+    GetParam().change(path, outside);
+    try {
+        SaveTextFile(path, holder);
+        ADD_FAILURE() << "stored over " << GetParam().name;
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(), "Cannot create file " + path);
+    }
+    EXPECT_EQ(ReadBytes(outside), "outside");
+    if (std::string(GetParam().left).empty()) {
+        EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+        EXPECT_EQ(ReadBytes(path), GetParam().left);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()),
+                            std::filesystem::directory_iterator()),
+              std::string(GetParam().left).empty() ? 0 : 1)
+        << "something left beside the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBeforeTheStore, ::testing::ValuesIn(kChanges));
+
+TEST(ChangedBeforeTheStore, ALinkToThePageStillStoresThePage) {
+    TempFolder folder;
+    const std::string page = folder.Path("page.html");
+    const std::string link = folder.Path("link.html");
+    WriteBytes(page, "<p>  old  </p>");
+    std::filesystem::create_symlink("page.html", link);
+    TextHolder holder;
+    LoadTextFile(link, holder, Charset());
+    holder.Put("<p> old </p>");
+    SaveTextFile(link, holder);
+    EXPECT_EQ(ReadBytes(page), "<p> old </p>");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+}  // namespace
+}  // namespace tersanova
