@@ -37,6 +37,24 @@ std::optional<std::vector<std::string>> ChosenPaths(const std::string& folder,
     return paths;
 }
 
+std::vector<std::string> TypedNames(const std::string& box, const std::string& home) {
+    std::vector<std::string> names;
+    if (box.find('"') == std::string::npos) {
+        names.push_back(box);
+    } else {
+        // Every other part lies between quotes; the parts between the pairs only separate them.
+        std::vector<std::string> parts = Split(box, '"');
+        for (std::size_t i = 1; i < parts.size(); i += 2) names.push_back(std::move(parts[i]));
+    }
+    std::vector<std::string> typed;
+    for (std::string& name : names) {
+        if (name.empty()) continue;
+        if (name == "~" || name.rfind("~/", 0) == 0) name = home + name.substr(1);
+        typed.push_back(std::move(name));
+    }
+    return typed;
+}
+
 std::vector<FilterEntry> ParseFilter(const std::string& filter) {
     std::vector<FilterEntry> entries;
     if (filter.empty()) return entries;

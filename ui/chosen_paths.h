@@ -18,6 +18,11 @@ inline constexpr std::size_t kOpenAnswerLimit = 65519;
 std::optional<std::vector<std::string>> ChosenPaths(const std::string& folder,
                                                     const std::vector<std::string>& names);
 
+// The names in the open dialog's file-name box, as typed and in the typed order: the text inside
+// each pair of double quotes when the box holds a quote (`"a.htm" "b.css"`), else the whole text as
+// one name. Empty names are left out. A name "~" or starting with "~/" stands for the home folder.
+std::vector<std::string> TypedNames(const std::string& box, const std::string& home);
+
 // One entry of a filter string "description|patterns|description|patterns...".
 struct FilterEntry {
     std::string description;

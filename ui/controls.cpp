@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -86,6 +87,28 @@ void TImage::setAutoSize(bool on) {
 
 void TImage::FitToPicture() {
     if (auto_size_ && !picture_.isNull()) resize(picture_.size().boundedTo(maximumSize()));
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !autoDefault() &&
+        !isDefault()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TListView::TListView(QWidget* parent) : QTreeWidget(parent) {}
+
+bool TListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid() && index.column() != 0) {
+        if (trigger != EditKeyPressed) return false;
+        return QTreeWidget::edit(index.siblingAtColumn(0), trigger, event);
+    }
+    return QTreeWidget::edit(index, trigger, event);
 }
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}

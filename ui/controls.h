@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "files/text_holder.h"
@@ -86,6 +88,28 @@ class TImage : public TLabel {
     QString jpeg_resource_;
     QImage picture_;
     bool auto_size_ = false;
+};
+
+// A push button that Enter presses while it has the focus, as Space does, without being the
+// window's default button.
+class TButton : public QPushButton {
+    Q_OBJECT
+  public:
+    explicit TButton(QWidget* parent = nullptr);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A report list whose rows are edited in place by their caption only. F2 on any cell of a row edits
+// the row's caption; the mouse edits it on the caption's own cell.
+class TListView : public QTreeWidget {
+    Q_OBJECT
+  public:
+    explicit TListView(QWidget* parent = nullptr);
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 };
 
 // The hidden multi-line edit that serves as text holder. The bytes live in a TextHolder and never

@@ -13,8 +13,15 @@ class TForm : public QWidget {
   protected:
     // Closing the application's main window ends the program; closing any other window hides it.
     void closeEvent(QCloseEvent* event) override;
-    // Places the window, at its current size, in the middle of the screen.
+    // Places the window in the middle of its screen. A window larger than the screen's free area
+    // is made to fit it, as far as its minimum size allows, and kept inside it.
     void CenterOnScreen();
+
+  public:
+    // Where a window of the given size and minimum size goes on a screen with the given free area:
+    // centred on the screen, then shrunk and moved as little as needed to lie inside the free area.
+    static QRect ScreenCenterPlace(const QRect& screen, const QRect& free_area, QSize size,
+                                   QSize minimum);
 };
 
 }  // namespace tersanova

@@ -1,8 +1,10 @@
 #include "ui/main_window.h"
 
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <climits>
@@ -11,7 +13,9 @@
 #include "batch/file_pipeline.h"
 #include "system/decimal_separator.h"
 #include "tersanova/version_record.h"
+#include "ui/caption_fit.h"
 #include "ui/controls.h"
+#include "ui/dropped_files.h"
 #include "ui/event_adapter.h"
 #include "ui/open_dialog.h"
 #include "ui/options_dialog.h"
@@ -100,8 +104,10 @@ TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()), charset_(Charset::FromEn
                      palette.color(QPalette::Inactive, QPalette::Text));
     ListView1->setPalette(palette);
 
+    FitCaptions(this);
     CenterOnScreen();
     ReadRegionalSettings();
+    setAcceptDrops(true);
 
     ConnectHandler(SpeedButton1, &TSpeedButton::clicked, this, &TForm1::SpeedButton1Click);
     ConnectHandler(Image1, &TImage::Click, this, &TForm1::Image1Click);
@@ -122,7 +128,10 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::SpeedButton1Click(QObject*) {
     ListView1->clear();
     if (!OpenDialog1->Execute()) return;
-    const std::vector<std::string>& paths = OpenDialog1->Files();
+    CompressFiles(OpenDialog1->Files());
+}
+
+void TForm1::CompressFiles(const std::vector<std::string>& paths) {
     Bar2->setMaximum(ClampToInt(paths.size()));
     Bar2->setValue(0);
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -136,6 +145,32 @@ void TForm1::SpeedButton1Click(QObject*) {
     Bar2->setValue(Bar2->maximum());
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    // A copy, never a move: the file manager must not take the files away.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The batch runs once the drop is over, so the file manager is not kept waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, urls] {
+            RunGuarded([&] {
+                const std::vector<std::string> paths = DroppedPaths(urls);
+                if (paths.empty()) return;
+                ListView1->clear();
+                CompressFiles(paths);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 Text TForm1::CompressHtml(const Text& text, const std::string& path) {
     Text compressed = text;
     ListRowWriter rows(*this);
@@ -143,13 +178,9 @@ Text TForm1::CompressHtml(const Text& text, const std::string& path) {
     return compressed;
 }
 
-void TForm1::Image1Click(QObject*) {
-    ShellOpen({this, std::string(version::kMakerUrl)});
-}
+void TForm1::Image1Click(QObject*) { ShellOpen({this, std::string(version::kMakerUrl)}); }
 
-void TForm1::Label1Click(QObject*) {
-    ShellOpen({this, std::string(version::kMakerUrl)});
-}
+void TForm1::Label1Click(QObject*) { ShellOpen({this, std::string(version::kMakerUrl)}); }
 
 void TForm1::Label2Click(QObject*) {
     ShellOpen({this, "mailto:" + std::string(version::kMakerEmail)});

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/text.h"
 #include "system/charset.h"
@@ -49,6 +50,10 @@ class TForm1 : public TForm {
     void Label2Click(QObject* sender);
     void SpeedButton2Click(QObject* sender);
 
+    // Compresses the files in place in their order, one row each, with Bar2 counting them. An
+    // error stops the batch at the file it comes from.
+    void CompressFiles(const std::vector<std::string>& paths);
+
     // Reports a file's text in a new row of the list and returns its compressed form.
     Text CompressHtml(const Text& text, const std::string& path);
 
@@ -57,6 +62,9 @@ class TForm1 : public TForm {
 
   protected:
     void changeEvent(QEvent* event) override;
+    // Files dropped from a file manager are compressed as if chosen with the Open command.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void ReadRegionalSettings();

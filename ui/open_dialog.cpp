@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <algorithm>
 
@@ -25,31 +26,61 @@ QString Path(const std::string& bytes) {
 }
 
 // Qt's dialog with the existence checks left out: a typed name is accepted whether or not such
-// a file exists.
+// a file exists. What the file-name box holds is the answer, as typed; the list's selection only
+// counts while the box is empty.
 class AcceptingFileDialog : public QFileDialog {
   public:
-    using QFileDialog::QFileDialog;
+    AcceptingFileDialog(QWidget* owner, const QString& title, bool sizing)
+        : QFileDialog(owner, title), sizing_(sizing) {}
+
+    // The chosen names as the user gave them: typed (relative to the folder shown, or absolute),
+    // or picked in the list.
+    std::vector<std::string> ChosenNames() const {
+        if (const QLineEdit* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            std::vector<std::string> typed =
+                TypedNames(Bytes(box->text()), Bytes(QDir::homePath()));
+            if (!typed.empty()) return typed;
+        }
+        std::vector<std::string> picked;
+        const QString folder = directory().absolutePath();
+        for (const QString& file : selectedFiles()) {
+            QFileInfo info(file);
+            // Names in the dialog's folder travel as names; others as the full path they are.
+            picked.push_back(info.absolutePath() == folder ? Bytes(info.fileName()) : Bytes(file));
+        }
+        return picked;
+    }
 
     void accept() override {
-        QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        if (files.size() == 1 && QFileInfo(files.front()).isDir()) {
-            setDirectory(files.front());
-            return;
+        const std::vector<std::string> names = ChosenNames();
+        if (names.empty()) return;
+        if (names.size() == 1) {
+            // One folder: go into it, as the dialog does with a folder.
+            const QString path = directory().absoluteFilePath(Path(names.front()));
+            if (QFileInfo(path).isDir()) {
+                setDirectory(path);
+                if (auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->clear();
+                return;
+            }
         }
         QDialog::accept();
     }
 
   protected:
-    // Placed once its size is final, just before it appears.
+    // Placed once its size is final, just before it appears. Without sizing the window manager is
+    // told the size is fixed.
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
+        if (!sizing_) setFixedSize(size());
         QWidget* owner = parentWidget();
         QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             move(TOpenDialog::DialogPlace(screen->availableGeometry(), frameGeometry().size()));
         }
     }
+
+  private:
+    bool sizing_;
 };
 
 }  // namespace
@@ -83,7 +114,7 @@ QStringList TOpenDialog::NameFilters() const {
 std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
     QWidget* owner = QApplication::activeWindow();
     if (owner == nullptr) owner = window();
-    AcceptingFileDialog dialog(owner, title_);
+    AcceptingFileDialog dialog(owner, title_, options_.testFlag(ofEnableSizing));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(options_.testFlag(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
@@ -108,13 +139,7 @@ std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
 
     Answer answer;
     answer.folder = Bytes(dialog.directory().absolutePath());
-    QString folder = dialog.directory().absolutePath();
-    for (const QString& file : dialog.selectedFiles()) {
-        QFileInfo info(file);
-        // Names in the dialog's folder travel as names; others as the full path they are.
-        answer.names.push_back(info.absolutePath() == folder ? Bytes(info.fileName())
-                                                             : Bytes(file));
-    }
+    answer.names = dialog.ChosenNames();
     answer.filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return answer;
 }

@@ -1,5 +1,7 @@
 #include "ui/options_dialog.h"
 
+#include "ui/caption_fit.h"
+#include "ui/controls.h"
 #include "ui/event_adapter.h"
 #include "ui_TFORM2.h"
 
@@ -30,6 +32,7 @@ TForm2::TForm2() : TForm(kDialogFrame), ui_(std::make_unique<Ui::TForm2>()) {
     CheckBox3 = ui_->CheckBox3;
     CheckBox2 = ui_->CheckBox2;
     CheckBox1 = ui_->CheckBox1;
+    FitCaptions(this);
     CenterOnScreen();
 
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

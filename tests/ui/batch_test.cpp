@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -289,7 +291,7 @@ TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
 
     QStringList seen_filters;
     QString seen_filter;
-    bool widget_based = false, many_files = false, modal = false, grip = true;
+    bool widget_based = false, many_files = false, modal = false, grip = true, fixed_size = false;
     QPoint place, expected_place;
     WhenFileDialogShows([&](QFileDialog* dialog) {
         widget_based = dialog->testOption(QFileDialog::DontUseNativeDialog);
@@ -298,6 +300,8 @@ TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
         seen_filter = dialog->selectedNameFilter();
         modal = dialog->windowModality() == Qt::ApplicationModal;
         grip = dialog->isSizeGripEnabled();
+        fixed_size =
+            dialog->minimumSize() == dialog->size() && dialog->maximumSize() == dialog->size();
         place = dialog->pos();
         expected_place = TOpenDialog::DialogPlace(dialog->screen()->availableGeometry(),
                                                   dialog->frameGeometry().size());
@@ -313,6 +317,7 @@ TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
     EXPECT_EQ(seen_filter, filters[0]);
     EXPECT_TRUE(modal);
     EXPECT_FALSE(grip);
+    EXPECT_TRUE(fixed_size);  // the window manager offers no resizing either
     EXPECT_EQ(place, expected_place);
     EXPECT_EQ(ReadBytes(Path("a.htm")), "a ");
     EXPECT_EQ(ReadBytes(Path("b.htm")), "b");
@@ -347,6 +352,152 @@ TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
     EXPECT_EQ(Bar2(), std::make_pair(1, 0));
     EXPECT_EQ(form_.OpenDialog1->fileName().toStdString(), Path("missing.htm"));
     EXPECT_EQ(form_.OpenDialog1->filterIndex(), 9);
+}
+
+// What the box holds is the answer, even where a typed name matches a file the list shows (which
+// selects it there) and where the filter hides a typed name or no such file exists.
+TEST_F(BatchTest, RealDialogAnswersTheNamesAsTyped) {
+    TOpenDialog::SetAnswerSource({});
+    WriteBytes(Path("a.html"), "<p>  a</p>\n");
+    WriteBytes(Path("b.css"), "b  {\n}\n");
+    WriteBytes(Path("c.txt"), "c \t d\n");
+    const QString folder = folder_.path();
+    auto type = [folder](QString names) {
+        WhenFileDialogShows([folder, names](QFileDialog* dialog) {
+            dialog->setDirectory(folder);
+            TypeFileNames(dialog, names);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+
+    type(QStringLiteral("\"a.html\" \"c.txt\" \"b.css\""));
+    ClickOpenButton();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadBytes(Path("c.txt")), "c  d");
+    EXPECT_EQ(ReadBytes(Path("a.html")), "<p> a</p>");
+    EXPECT_EQ(ReadBytes(Path("b.css")), "b {}");
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], Path("a.html"));
+    EXPECT_EQ(rows[1][1], Path("c.txt"));
+    EXPECT_EQ(rows[2][1], Path("b.css"));
+    EXPECT_EQ(form_.OpenDialog1->fileName().toStdString(), Path("a.html"));
+
+    WriteBytes(Path("a.html"), "a  \n");
+    WriteBytes(Path("c.txt"), "c  \n");
+    type(QStringLiteral("\"a.html\" \"missing.htm\" \"c.txt\""));
+    ClickOpenButton();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.toStdString(), "Cannot open file " + Path("missing.htm") + ".");
+    EXPECT_EQ(ReadBytes(Path("a.html")), "a ");
+    EXPECT_EQ(ReadBytes(Path("c.txt")), "c  \n");
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Bar2(), std::make_pair(3, 1));
+}
+
+// Files dropped on the window from a file manager.
+class DropTest : public BatchTest {
+  protected:
+    // Drags the addresses over the window and drops them there, as a file manager does, offering
+    // a move; then lets the window run what the drop started.
+    bool Drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(300, 200), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(&form_, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(300, 200), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(&form_, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);  // the file manager keeps its files
+        QCoreApplication::processEvents();
+        return true;
+    }
+    QUrl File(const std::string& name) const {
+        return QUrl::fromLocalFile(QString::fromStdString(Path(name)));
+    }
+};
+
+TEST_F(DropTest, DroppedFilesAreCompressedInTheDropsOrderAsTheOpenCommandDoes) {
+    WriteBytes(Path("old.htm"), "x");
+    Choose({"old.htm"});
+    Click();
+    ASSERT_EQ(Rows().size(), 1u);
+
+    WriteBytes(Path("c.txt"), "c \t d\n");
+    WriteBytes(Path("a.html"), "<p>  a</p>\n");
+    WriteBytes(Path("b.css"), "b  {\n}\n");
+    std::vector<std::pair<int, int>> at_rows;
+    QObject::connect(form_.ListView1->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { at_rows.push_back(Bar2()); });
+    ASSERT_TRUE(Drop({File("c.txt"), File("a.html"), File("b.css")}));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadBytes(Path("c.txt")), "c  d");
+    EXPECT_EQ(ReadBytes(Path("a.html")), "<p> a</p>");
+    EXPECT_EQ(ReadBytes(Path("b.css")), "b {}");
+    // The rows of the earlier batch went; the dropped files' rows are the Open command's.
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Row{"c.txt", Path("c.txt"), "0.01 KB", "0.00 KB", "0.00 KB", "37 %"}));
+    EXPECT_EQ(rows[1][1], Path("a.html"));
+    EXPECT_EQ(rows[2][1], Path("b.css"));
+    EXPECT_EQ(at_rows, (std::vector<std::pair<int, int>>{{3, 0}, {3, 1}, {3, 2}}));
+    EXPECT_EQ(Bar2(), std::make_pair(3, 3));
+    // The Open dialog remembers only what was chosen in it.
+    EXPECT_EQ(form_.OpenDialog1->fileName().toStdString(), Path("old.htm"));
+}
+
+TEST_F(DropTest, MissingDroppedFileStopsTheBatchThere) {
+    WriteBytes(Path("1.htm"), "a \n");
+    WriteBytes(Path("3.htm"), "c  \n");
+    ASSERT_TRUE(Drop({File("1.htm"), File("gone.htm"), File("3.htm")}));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.toStdString(), "Cannot open file " + Path("gone.htm") + ".");
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(ReadBytes(Path("1.htm")), "a ");
+    EXPECT_EQ(ReadBytes(Path("3.htm")), "c  \n");
+    EXPECT_EQ(Bar2(), std::make_pair(3, 1));
+}
+
+TEST_F(DropTest, FolderOrRemoteAddressRefusesTheWholeDrop) {
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("site")));
+    WriteBytes(Path("a.htm"), "a  b\n");
+    WriteBytes(Path("old.htm"), "x");
+    Choose({"old.htm"});
+    Click();
+
+    struct Refusal {
+        QUrl refused;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {File("site"),
+         "Cannot compress folder " + Path("site") + ": drop the files in it instead."},
+        {QUrl(QStringLiteral("https://example.org/a.htm")),
+         "Cannot compress https://example.org/a.htm: only files on this computer can be dropped."},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.message);
+        boxes_.clear();
+        ASSERT_TRUE(Drop({File("a.htm"), refusal.refused}));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text.toStdString(), refusal.message);
+        EXPECT_EQ(ReadBytes(Path("a.htm")), "a  b\n");
+        ASSERT_EQ(Rows().size(), 1u);
+        EXPECT_EQ(Rows()[0][0], "old.htm");
+        EXPECT_EQ(Bar2(), std::make_pair(1, 1));
+    }
+}
+
+TEST_F(DropTest, DragWithoutFilesIsNotTaken) {
+    QMimeData data;
+    data.setText(QStringLiteral("a.htm"));
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form_, &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 }  // namespace

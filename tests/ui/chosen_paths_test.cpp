@@ -43,6 +43,37 @@ TEST(ChosenPathsLimit, AnswerOfMoreThanTheLimitCountsAsCancelled) {
     EXPECT_FALSE(ChosenPaths("/srv", many));
 }
 
+struct TypedCase {
+    const char* name;
+    std::string box;
+    std::vector<std::string> names;
+};
+
+class TypedNamesTest : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedNamesTest, AreTheBoxsNamesInTheirOrder) {
+    EXPECT_EQ(TypedNames(GetParam().box, "/home/ola"), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, TypedNamesTest,
+    ::testing::Values(
+        TypedCase{"OneBareName", "index.htm", {"index.htm"}},
+        TypedCase{"BareNameKeepsItsSpaces", " a b.htm", {" a b.htm"}},
+        TypedCase{
+            "QuotedInTypedOrder", R"("c.txt" "a.html" "b.css")", {"c.txt", "a.html", "b.css"}},
+        TypedCase{"QuotedWithSpacesInside", R"("my page.htm"  "x.css")", {"my page.htm", "x.css"}},
+        TypedCase{"UnclosedLastQuote", R"("a.htm" "b.htm)", {"a.htm", "b.htm"}},
+        TypedCase{"EmptyQuotesLeftOut", R"("" "a.htm" "")", {"a.htm"}},
+        TypedCase{"SameNameTwice", R"("a.htm" "a.htm")", {"a.htm", "a.htm"}},
+        TypedCase{
+            "AbsoluteAndRelative", R"("/srv/a.htm" "sub/b.htm")", {"/srv/a.htm", "sub/b.htm"}},
+        TypedCase{"HomeFolder",
+                  R"("~/a.htm" "~" "x~/b.htm")",
+                  {"/home/ola/a.htm", "/home/ola", "x~/b.htm"}},
+        TypedCase{"EmptyBox", "", {}}),
+    [](const ::testing::TestParamInfo<TypedCase>& info_) { return std::string(info_.param.name); });
+
 TEST(FilterString, SplitsIntoEntriesOfPatterns) {
     std::vector<FilterEntry> entries = ParseFilter("HTML|*.htm;*.html|All|*.*");
     ASSERT_EQ(entries.size(), 2u);

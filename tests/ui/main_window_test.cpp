@@ -1,5 +1,7 @@
 // The main window as its layout builds it: controls, their places, texts and looks; resizing; the
 // links; the options button.
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -13,7 +15,7 @@
 #include "tersanova/version_record.h"
 #include "ui/chosen_paths.h"
 #include "ui/controls.h"
-#include "ui/main_window.h"
+#include "ui/form.h"
 #include "ui/open_dialog.h"
 #include "ui/options_dialog.h"
 
@@ -158,6 +160,35 @@ TEST_F(MainWindowTest, ListHasSixColumnsEditableCaptionsAndNoSorting) {
     EXPECT_TRUE(list->editTriggers().testFlag(QAbstractItemView::EditKeyPressed));
 }
 
+TEST_F(MainWindowTest, OnlyTheCaptionOfARowIsEditedInPlace) {
+    QTreeWidget* list = form_.ListView1;
+    auto* row = new QTreeWidgetItem(
+        QStringList{"a.htm", "/srv/a.htm", "0.01 KB", "0.00 KB", "0.01 KB", "50 %"});
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    list->addTopLevelItem(row);
+    list->setFocus();
+    const auto editing = [&](int column) {
+        return list->indexWidget(list->model()->index(0, column)) != nullptr;
+    };
+
+    // F2 from any cell of the row edits its caption.
+    for (int column : {0, 3, 5}) {
+        SCOPED_TRACE(column);
+        list->setCurrentItem(row, column);
+        QTest::keyClick(list->viewport(), Qt::Key_F2);
+        EXPECT_TRUE(editing(0));
+        for (int other = 1; other < 6; ++other) EXPECT_FALSE(editing(other)) << other;
+        QTest::keyClick(list->focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(editing(0));
+    }
+    // The mouse edits no other cell.
+    list->setCurrentItem(row, 2);
+    const QRect cell = list->visualRect(list->model()->index(0, 2));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    for (int column = 0; column < 6; ++column) EXPECT_FALSE(editing(column)) << column;
+    EXPECT_EQ(row->text(2), QStringLiteral("0.01 KB"));
+}
+
 TEST_F(MainWindowTest, BarsAndHolderStartAsTheLayoutSays) {
     for (QProgressBar* bar : {form_.Bar1, form_.Bar2}) {
         EXPECT_EQ(bar->minimum(), 0);
@@ -261,6 +292,58 @@ TEST_F(MainWindowLinksTest, OptionsButtonShowsTheOneOptionsDialog) {
 
 namespace tersanova {
 namespace {
+
+struct PlaceCase {
+    const char* name;
+    QRect screen, free_area;
+    QSize size, minimum;
+    QRect place;
+};
+
+class WindowPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(WindowPlaceTest, CentredOnTheScreenAndWholeInItsFreeArea) {
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(TForm::ScreenCenterPlace(c.screen, c.free_area, c.size, c.minimum), c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowPlaceTest,
+    ::testing::Values(
+        PlaceCase{
+            "Fits", {0, 0, 1024, 768}, {0, 0, 1024, 740}, {688, 453}, {0, 0}, {168, 157, 688, 453}},
+        PlaceCase{"CentredOnTheWholeScreenNotTheFreeArea",
+                  {0, 0, 1000, 600},
+                  {0, 40, 1000, 560},
+                  {600, 400},
+                  {0, 0},
+                  {200, 100, 600, 400}},
+        PlaceCase{"PushedBelowATopPanel",
+                  {0, 0, 1000, 500},
+                  {0, 60, 1000, 440},
+                  {600, 400},
+                  {0, 0},
+                  {200, 60, 600, 400}},
+        // 1280 x 1024 at twice the scale: 640 x 512 for the window's 688 x 453.
+        PlaceCase{"ScaledTwiceOn1280x1024",
+                  {0, 0, 640, 512},
+                  {0, 0, 640, 512},
+                  {688, 453},
+                  {0, 0},
+                  {0, 29, 640, 453}},
+        PlaceCase{"ShrunkNoFurtherThanItsMinimum",
+                  {0, 0, 640, 480},
+                  {0, 0, 640, 480},
+                  {800, 600},
+                  {700, 100},
+                  {0, 0, 700, 480}},
+        PlaceCase{"SecondScreen",
+                  {1920, 0, 1280, 1024},
+                  {1920, 0, 1280, 1000},
+                  {1400, 453},
+                  {0, 0},
+                  {1920, 285, 1280, 453}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info_) { return std::string(info_.param.name); });
 
 TEST(OpenDialogPlace, CentredAcrossWithAThirdOfTheFreeHeightAbove) {
     EXPECT_EQ(TOpenDialog::DialogPlace(QRect(0, 0, 1000, 700), QSize(400, 400)), QPoint(300, 100));

@@ -1,4 +1,6 @@
 // The options dialog: its fixed, disabled settings and its showing and hiding.
+#include "ui/options_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,7 +11,6 @@
 #include <QTest>
 #include <algorithm>
 
-#include "ui/options_dialog.h"
 
 namespace tersanova {
 namespace {
@@ -119,6 +120,21 @@ TEST_F(OptionsDialogTest, OkAndCloseBoxHideTheSameDialogWithItsSettings) {
     EXPECT_EQ(form_.ComboBox1->currentText(), QStringLiteral("5 %"));
     EXPECT_TRUE(form_.CheckBox1->isChecked());
     form_.hide();
+}
+
+TEST_F(OptionsDialogTest, EnterOnTheFocusedOkButtonPressesIt) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        form_.Button1->setFocus();
+        QTest::keyClick(form_.Button1, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_FALSE(form_.isVisible());
+    }
+    // Still neither the default button nor one that Enter elsewhere in the dialog would press.
+    EXPECT_FALSE(form_.Button1->isDefault());
+    EXPECT_FALSE(form_.Button1->autoDefault());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Starts the real window program on an X display (run under xvfb-run), finds its main window and
 // checks what the screen shows there with a few pixel probes: the tool band's tiled background,
 // the logo, the empty list. With "batch", it also drives the Open command from outside the
-// process, as a user would: it clicks the Open button, types two file names into the dialog and
-// presses Enter, then checks the files and the list.
+// process, as a user would: it clicks the Open button, types three file names into the dialog (two
+// of them hidden by its filter) and presses Enter, then checks the files and the list. With
+// "scaled", the program runs at twice the scale and its window must lie whole on the screen.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -53,6 +55,16 @@ QPoint WindowOrigin(const QString& window) {
         if (line.startsWith(QLatin1String("Y="))) y = line.mid(2).toInt();
     }
     return {x, y};
+}
+
+QSize WindowSize(const QString& window) {
+    int width = 0, height = 0;
+    for (const QString& line :
+         Run({"getwindowgeometry", "--shell", window}).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WIDTH="))) width = line.mid(6).toInt();
+        if (line.startsWith(QLatin1String("HEIGHT="))) height = line.mid(7).toInt();
+    }
+    return {width, height};
 }
 
 QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
@@ -118,12 +130,31 @@ bool RowShowsText(const QImage& shot, QPoint origin, int top) {
     return false;
 }
 
-// The Open command driven from outside the process: a click on the Open button, two names typed
-// into the dialog's file-name box, Enter.
+// The window manager's size hints of a window are fixed: its minimum and maximum sizes agree.
+bool FixedSizeHints(const QString& window) {
+    QProcess process;
+    process.start(QStringLiteral("xprop"), {"-id", window, "WM_NORMAL_HINTS"});
+    process.waitForFinished(5000);
+    QString minimum, maximum;
+    for (const QString& line :
+         QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("program specified minimum size:")))
+            minimum = trimmed.section(QLatin1Char(':'), 1).trimmed();
+        if (trimmed.startsWith(QLatin1String("program specified maximum size:")))
+            maximum = trimmed.section(QLatin1Char(':'), 1).trimmed();
+    }
+    return !minimum.isEmpty() && minimum == maximum;
+}
+
+// The Open command driven from outside the process: a click on the Open button, three names typed
+// into the dialog's file-name box in an order of their own, two of them hidden by the dialog's
+// filter, Enter.
 void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folder,
                 const QImage& before, const QString& screenshot) {
     const QString a = folder.filePath(QStringLiteral("a.html"));
     const QString b = folder.filePath(QStringLiteral("b.css"));
+    const QString c = folder.filePath(QStringLiteral("c.txt"));
     Run({"mousemove", QString::number(origin.x() + 36), QString::number(origin.y() + 28), "click",
          "1"});
 
@@ -138,17 +169,18 @@ void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folde
     Check(!dialog.isEmpty(), "Open button shows the file dialog");
     if (dialog.isEmpty()) return;
     QThread::msleep(300);
+    Check(FixedSizeHints(dialog), "the file dialog tells the window manager its size is fixed");
     Run({"windowfocus", "--sync", dialog});
-    Run({"type", "--delay", "20", QStringLiteral("\"a.html\" \"b.css\"")});
+    Run({"type", "--delay", "20", QStringLiteral("\"a.html\" \"c.txt\" \"b.css\"")});
     QThread::msleep(200);
     Run({"key", "Return"});
 
     bool done = false;
     for (int attempt = 0; attempt < 100 && !done; ++attempt) {
-        done = ReadAll(a) == "<p> a</p>" && ReadAll(b) == "b {}";
+        done = ReadAll(a) == "<p> a</p>" && ReadAll(b) == "b {}" && ReadAll(c) == "c d";
         if (!done) QThread::msleep(100);
     }
-    Check(done, "both files are compressed in place");
+    Check(done, "the three typed files are compressed in place");
     QThread::msleep(500);
     QImage shot = Screen();
     shot.save(QString(screenshot).replace(QStringLiteral(".png"), QStringLiteral("-after.png")));
@@ -157,7 +189,7 @@ void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folde
     for (int top = 84; top < 84 + 5 * 16; top += 4) {
         if (RowShowsText(shot, origin, top)) ++rows_with_text;
     }
-    Check(rows_with_text >= 2, "the list shows the files' rows");
+    Check(rows_with_text >= 3, "the list shows the files' rows");
     Check(
         shot.pixelColor(origin + QPoint(600, 448)) != before.pixelColor(origin + QPoint(600, 448)),
         "the progress bar has moved");
@@ -169,22 +201,30 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_probe PROGRAM SCREENSHOT [batch]\n");
+        std::fprintf(stderr, "usage: window_probe PROGRAM SCREENSHOT [batch|scaled]\n");
         return 2;
     }
     const QString program = QString::fromLocal8Bit(argv[1]);
     const QString screenshot = QString::fromLocal8Bit(argv[2]);
 
-    const bool batch = argc > 3 && QByteArray(argv[3]) == "batch";
+    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    const bool batch = mode == "batch";
+    const bool scaled = mode == "scaled";
     QTemporaryDir folder;
     if (batch) {
         WriteAll(folder.filePath(QStringLiteral("a.html")), "<p>  a</p>\n<!-- x -->\n");
         WriteAll(folder.filePath(QStringLiteral("b.css")), "b  {\n}\n");
+        WriteAll(folder.filePath(QStringLiteral("c.txt")), "c  d\n");
     }
 
     QProcess tersanova;
     tersanova.setProcessChannelMode(QProcess::ForwardedChannels);
     tersanova.setWorkingDirectory(folder.path());
+    if (scaled) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        tersanova.setProcessEnvironment(environment);
+    }
     tersanova.start(program, {});
     Check(tersanova.waitForStarted(5000), "program starts");
 
@@ -195,7 +235,16 @@ int main(int argc, char** argv) {
     QThread::msleep(700);
     QImage shot = Screen();
     shot.save(screenshot);
-    ProbeLook(shot, origin);
+    if (scaled) {
+        const QRect placed(origin, WindowSize(window));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        std::printf("window at %d,%d %dx%d on %dx%d\n", placed.x(), placed.y(), placed.width(),
+                    placed.height(), screen.width(), screen.height());
+        Check(!placed.isEmpty() && screen.contains(placed),
+              "the scaled window lies whole on the screen");
+    } else {
+        ProbeLook(shot, origin);
+    }
     if (batch) ProbeBatch(window, origin, folder, shot, screenshot);
 
     tersanova.terminate();
