@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "engine/filter_markup.h"
-#include "engine/large_text.h"
 #include "engine/size_count.h"
 #include "files/text_file.h"
 #include "files/text_holder.h"
 #include "system/charset.h"
 #include "system/exceptions.h"
+#include "system/memory_reuse.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cli/command.h"
 #include "engine/kernels.h"
-#include "engine/large_text.h"
+#include "system/memory_reuse.h"
 
 int main(int argc, char** argv) {
     // The terminal widths of names in the table report follow the user's charset.

@@ -2,11 +2,12 @@
 // UTF-8 checked and counted a block at a time.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/kernels/kernel_list.h"
-#include "engine/kernels/scalar.h"
+#include "engine/kernels/plain.h"
 #include "engine/kernels/utf8_tables.h"
 
 #define TERSANOVA_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
@@ -137,7 +138,7 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
 
 namespace tersanova::kernels {
 
-const Kernel kAvx2 = {"avx2", FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
+const Kernel kAvx2 = {"avx2", KernelLevel::Avx2, FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
                       Utf16UnitsBlocks};
 
 }  // namespace tersanova::kernels

@@ -4,11 +4,12 @@
 // at a time.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/kernels/kernel_list.h"
-#include "engine/kernels/scalar.h"
+#include "engine/kernels/plain.h"
 #include "engine/kernels/utf8_tables.h"
 
 #define TERSANOVA_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
@@ -121,7 +122,7 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
 
 namespace tersanova::kernels {
 
-const Kernel kAvx512 = {"avx512", FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
+const Kernel kAvx512 = {"avx512", KernelLevel::Avx512, FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
                         Utf16UnitsBlocks};
 
 }  // namespace tersanova::kernels
