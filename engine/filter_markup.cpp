@@ -5,8 +5,8 @@
 
 namespace tersanova {
 
-FilterResult FilterMarkupPiece(const char* src, std::size_t n, char* dst,
-                               MarkupFilterState& state, bool last) {
+FilterResult FilterMarkupPiece(const char* src, std::size_t n, char* dst, MarkupFilterState& state,
+                               bool last) {
     return ActiveKernel().filter_markup(src, n, dst, state, last);
 }
 

@@ -28,7 +28,7 @@ std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst);
 
 // One piece of a text (see resumable.h), with the active kernel: dst as for FilterMarkupInto.
 // Up to 3 bytes stay unconsumed when the piece is not the last.
-FilterResult FilterMarkupPiece(const char* src, std::size_t n, char* dst,
-                               MarkupFilterState& state, bool last);
+FilterResult FilterMarkupPiece(const char* src, std::size_t n, char* dst, MarkupFilterState& state,
+                               bool last);
 
 }  // namespace tersanova

@@ -6,8 +6,7 @@
 namespace tersanova {
 
 MarkupFilterStream::MarkupFilterStream(std::size_t chunk_bytes)
-    : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
-      buffer_(kMaxUnconsumed + chunk_bytes_) {}
+    : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)), buffer_(kMaxUnconsumed + chunk_bytes_) {}
 
 std::span<char> MarkupFilterStream::Room() { return {buffer_.data() + held_, chunk_bytes_}; }
 

@@ -1,6 +1,7 @@
 // The plain kernel: the rules of plain.h over whole pieces.
-#include "engine/kernels/kernel_list.h"
 #include "engine/kernels/plain.h"
+
+#include "engine/kernels/kernel_list.h"
 
 namespace tersanova::kernels {
 
@@ -27,7 +28,7 @@ CountResult Utf16Units(const char* text, std::size_t n, bool last) {
 
 }  // namespace
 
-const Kernel kPlain = {"plain", KernelLevel::Plain, Filter, NormalisedLength, Normalise,
-                       Utf16Units};
+const Kernel kPlain = {"plain",          KernelLevel::Plain, Filter,
+                       NormalisedLength, Normalise,          Utf16Units};
 
 }  // namespace tersanova::kernels

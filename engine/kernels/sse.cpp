@@ -77,7 +77,7 @@ TERSANOVA_TARGET inline void CopyOver(char* dst, const char* src, std::size_t le
 
 namespace tersanova::kernels {
 
-const Kernel kSse = {"sse", KernelLevel::Sse, FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
-                     Utf16UnitsBlocks};
+const Kernel kSse = {"sse",           KernelLevel::Sse, FilterBlocks, NormalisedLengthBlocks,
+                     NormaliseBlocks, Utf16UnitsBlocks};
 
 }  // namespace tersanova::kernels

@@ -43,7 +43,8 @@ std::string RandomText(std::mt19937& rng, std::size_t length) {
 std::string Filtered(const std::string& text) {
     std::string out(text.size(), '\0');
     MarkupFilterState state;
-    out.resize(PlainKernel().filter_markup(text.data(), text.size(), out.data(), state, true).written);
+    out.resize(
+        PlainKernel().filter_markup(text.data(), text.size(), out.data(), state, true).written);
     return out;
 }
 

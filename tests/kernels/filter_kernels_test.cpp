@@ -76,8 +76,10 @@ TEST_P(FilterKernel, EqualsTheReferenceOnRandomTexts) {
     const std::vector<double> sparse = {1, 1, 0, 0, 1, 0, 10, 3, 5, 1, 0, 2, 60, 60, 0, 1, 0, 0};
     std::uniform_int_distribution<std::size_t> length(0, 400);
     for (int round = 0; round < 4000; ++round) {
-        ExpectSameAsReference(kernel(), rng, testing::RandomPieces(rng, length(rng), pieces, dense));
-        ExpectSameAsReference(kernel(), rng, testing::RandomPieces(rng, length(rng), pieces, sparse));
+        ExpectSameAsReference(kernel(), rng,
+                              testing::RandomPieces(rng, length(rng), pieces, dense));
+        ExpectSameAsReference(kernel(), rng,
+                              testing::RandomPieces(rng, length(rng), pieces, sparse));
         if (HasFatalFailure()) return;
     }
     for (int round = 0; round < 20; ++round) {

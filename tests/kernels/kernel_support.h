@@ -76,7 +76,6 @@ inline std::string RandomPieces(std::mt19937& rng, std::size_t length,
     return text;
 }
 
-
 // Where to cut a text of n bytes into pieces: a few random points, and now and then a stretch cut
 // into single bytes. Sorted, each between 0 and n.
 inline std::vector<std::size_t> RandomCuts(std::mt19937& rng, std::size_t n) {
