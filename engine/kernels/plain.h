@@ -20,21 +20,34 @@ inline constexpr std::size_t kFilterLookahead = 3;
 inline FilterResult FilterFrom(const char* src, std::size_t n, std::size_t i,
                                MarkupFilterState& state, char* dst, std::size_t out, bool last) {
     const std::size_t limit = StepLimit(n, last, kFilterLookahead);
+    // Each test looks ahead only inside the text: a pattern cut by the end does not match.
+    const auto matches = [src, n](std::size_t at, const char* pattern, std::size_t k) {
+        return n - at >= k && std::memcmp(src + at, pattern, k) == 0;
+    };
     bool in_comment = state.in_comment;
     while (i < limit) {
-        const std::size_t left = n - i;
-        if (left >= 4 && std::memcmp(src + i, "<!--", 4) == 0) {
+        if (matches(i, "<!--", 4)) {
             in_comment = true;  // does not end the step: the "<" is dropped below
         }
-        if (left >= 3 && std::memcmp(src + i, "-->", 3) == 0) {
+        if (matches(i, "-->", 3)) {
             in_comment = false;
             i += 3;
             continue;
         }
+        if (in_comment) {
+            ++i;
+            continue;
+        }
         const char c = src[i];
-        const bool dropped = in_comment || (c == ' ' && left >= 2 && src[i + 1] == ' ') ||
-                             c == '\n' || c == '\t' || c == '\r';
-        if (!dropped) dst[out++] = c;
+        if (c == ' ' && matches(i + 1, " ", 1)) {
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        dst[out++] = c;
         ++i;
     }
     state.in_comment = in_comment;
