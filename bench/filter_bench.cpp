@@ -8,9 +8,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus.h"
+#include "engine/filter_stream.h"
 #include "engine/kernels.h"
 
 namespace {
@@ -100,9 +102,27 @@ void RegisterAll() {
         for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
             Register(std::string("filter/") + kernel->name + suffix,
                      [&text, kernel](benchmark::State& s) {
-                         Measure(s, text, kernel->filter_markup, SameSize);
+                         Measure(
+                             s, text,
+                             [kernel](const char* src, std::size_t n, char* dst) {
+                                 tersanova::MarkupFilterState state;
+                                 return kernel->filter_markup(src, n, dst, state, true).written;
+                             },
+                             SameSize);
                      });
         }
+        // The same in pieces of 256 KiB, as the stream to standard output feeds them.
+        Register("filter-stream/" + std::string(tersanova::ActiveKernel().name) + suffix,
+                 [&text](benchmark::State& s) {
+                     std::size_t total = 0;
+                     for (auto _ : s) {
+                         tersanova::MarkupFilterStream stream;
+                         stream.Run(text,
+                                    [&total](std::string_view piece) { total += piece.size(); });
+                     }
+                     benchmark::DoNotOptimize(total);
+                     CountBytes(s, text.size());
+                 });
     }
     // Line-break normalisation: the generated pages with LF breaks (one lone break a line) and
     // the documentation as installed.
@@ -114,17 +134,18 @@ void RegisterAll() {
             Measure(s, *text, memcpy_work, SameSize);
         });
         for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
-            Register(std::string("normalise/") + kernel->name + "/" + label,
-                     [text = text, kernel](benchmark::State& s) {
-                         Measure(
-                             s, *text,
-                             [kernel](const char* src, std::size_t n, char* dst) {
-                                 return kernel->normalise_line_breaks(src, n, dst);
-                             },
-                             [kernel](const std::string& in) {
-                                 return kernel->normalised_length(in.data(), in.size());
-                             });
-                     });
+            Register(
+                std::string("normalise/") + kernel->name + "/" + label,
+                [text = text, kernel](benchmark::State& s) {
+                    Measure(
+                        s, *text,
+                        [kernel](const char* src, std::size_t n, char* dst) {
+                            return kernel->normalise_line_breaks(src, n, dst, true).written;
+                        },
+                        [kernel](const std::string& in) {
+                            return kernel->normalised_length(in.data(), in.size(), true).written;
+                        });
+                });
         }
     }
     // The UTF-16 count of UTF-8 text (the size count of a page in a UTF-8 locale), also on a page
@@ -140,7 +161,7 @@ void RegisterAll() {
                      [&text, kernel](benchmark::State& s) {
                          for (auto _ : s) {
                              benchmark::DoNotOptimize(
-                                 kernel->utf16_units_of_utf8(text.data(), text.size()));
+                                 kernel->utf16_units_of_utf8(text.data(), text.size(), true).units);
                          }
                          CountBytes(s, text.size());
                      });

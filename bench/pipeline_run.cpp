@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "batch/batch_run.h"
-#include "engine/large_text.h"
 #include "system/charset.h"
+#include "system/memory_reuse.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "cli/streams.h"
 #include "files/write_all.h"
 #include "engine/kernels.h"
-#include "engine/large_text.h"
+#include "system/memory_reuse.h"
 #include "files/save_backup.h"
 #include "system/held_signals.h"
 

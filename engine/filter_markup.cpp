@@ -5,8 +5,14 @@
 
 namespace tersanova {
 
+FilterResult FilterMarkupPiece(const char* src, std::size_t n, char* dst, MarkupFilterState& state,
+                               bool last) {
+    return ActiveKernel().filter_markup(src, n, dst, state, last);
+}
+
 std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst) {
-    return ActiveKernel().filter_markup(src, n, dst);
+    MarkupFilterState state;
+    return FilterMarkupPiece(src, n, dst, state, true).written;
 }
 
 Text FilterMarkup(std::string_view text) {

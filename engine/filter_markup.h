@@ -6,9 +6,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/resumable.h"
 #include "engine/text.h"
 
 namespace tersanova {
+
+// What the filter carries from one piece of a text to the next.
+struct MarkupFilterState {
+    bool in_comment = false;
+};
 
 // The compressed form of a text.
 Text FilterMarkup(std::string_view text);
@@ -20,7 +26,9 @@ void FilterMarkupInPlace(Text& text);
 // it may be src itself (the output never overtakes the input), but must not overlap it otherwise.
 std::size_t FilterMarkupInto(const char* src, std::size_t n, char* dst);
 
-// The plain byte-at-a-time definition of the rules; the reference every faster path must equal.
-std::size_t FilterMarkupReference(const char* src, std::size_t n, char* dst);
+// One piece of a text (see resumable.h), with the active kernel: dst as for FilterMarkupInto.
+// Up to 3 bytes stay unconsumed when the piece is not the last.
+FilterResult FilterMarkupPiece(const char* src, std::size_t n, char* dst, MarkupFilterState& state,
+                               bool last);
 
 }  // namespace tersanova

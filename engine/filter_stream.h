@@ -1,7 +1,7 @@
-// The markup filter over a text that comes in pieces and is never held whole. The text is cut
-// where no pattern can straddle the cut, and each stretch between cuts is filtered by itself
-// with the comment state carried from the one before; the output, joined, is exactly
-// FilterMarkup of the whole text.
+// The markup filter over a text that comes in pieces and is never held whole: each piece goes
+// through the active kernel as soon as it comes, with the filter's state and the few bytes it
+// could not settle yet carried to the next. The output, joined, is exactly FilterMarkup of the
+// whole text; the stream holds one piece and at most three bytes more.
 #pragma once
 
 #include <cstddef>
@@ -10,16 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/filter_markup.h"
+
 namespace tersanova {
-
-// The last position b (0 to the text's length) where a stretch of the text may end: one whose
-// three bytes before it hold no '<', '-' or ' ', so that no pattern and no closer's jump reaches
-// across b. 0 when there is none.
-std::size_t LastFilterCut(std::string_view text);
-
-// The comment state after a stretch of text that starts in state `in_comment`: set when the last
-// pattern that matches in it is an opener, cleared when it is a closer, unchanged when none does.
-bool CommentStateAfter(std::string_view stretch, bool in_comment);
 
 class MarkupFilterStream {
   public:
@@ -30,8 +23,8 @@ class MarkupFilterStream {
 
     // Where the next bytes of the text go: room for chunk_bytes of them.
     std::span<char> Room();
-    // Takes the `count` bytes just written to the start of Room() and hands out all the output
-    // they settle. Bytes just before the last allowed cut wait for the bytes that follow.
+    // Takes the `count` bytes just written to the start of Room() and hands out the output they
+    // settle.
     void Put(std::size_t count, const Emit& emit);
     // The text has ended: hands out the rest of the output and starts over for a new text.
     void Finish(const Emit& emit);
@@ -40,13 +33,12 @@ class MarkupFilterStream {
     void Run(std::string_view text, const Emit& emit);
 
   private:
-    void Filter(std::size_t length, const Emit& emit);
+    void Filter(std::size_t length, bool last, const Emit& emit);
 
     std::size_t chunk_bytes_;
-    std::vector<char> input_;  // the bytes not yet filtered, then the room
+    std::vector<char> buffer_;  // the bytes not yet consumed, then the room
     std::size_t held_ = 0;
-    std::vector<char> output_;
-    bool in_comment_ = false;
+    MarkupFilterState state_;
 };
 
 }  // namespace tersanova

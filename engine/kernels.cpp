@@ -1,102 +1,50 @@
 #include "engine/kernels.h"
 
 #include <array>
-#include <cstdlib>
 
-#include "engine/filter_markup.h"
-#include "engine/line_breaks.h"
-#include "engine/size_count.h"
-#if defined(TERSANOVA_X86_KERNELS)
 #include "engine/kernels/kernel_list.h"
-#endif
 
 namespace tersanova {
 
-namespace {
-
-const Kernel kPlain = {"plain", FilterMarkupReference, NormalisedLengthReference,
-                       NormaliseLineBreaksReference, Utf16UnitsOfUtf8Reference};
-
-struct KernelList {
-    std::array<const Kernel*, 4> kernels{};
-    std::size_t count = 0;
-    void Add(const Kernel& kernel) { kernels[count++] = &kernel; }
-};
-
-KernelList Detect() {
-    KernelList list;
+const Kernel& KernelOfLevel(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::Plain:
+            return kernels::kPlain;
 #if defined(TERSANOVA_X86_KERNELS)
-    __builtin_cpu_init();
-    const bool popcnt = __builtin_cpu_supports("popcnt");
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("bmi2") && popcnt) {
-        list.Add(kernels::kAvx512);
-    }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && popcnt) {
-        list.Add(kernels::kAvx2);
-    }
-    if (__builtin_cpu_supports("ssse3") && popcnt) {
-        list.Add(kernels::kSse);
-    }
+        case KernelLevel::Sse:
+            return kernels::kSse;
+        case KernelLevel::Avx2:
+            return kernels::kAvx2;
+        case KernelLevel::Avx512:
+            return kernels::kAvx512;
 #endif
-    list.Add(kPlain);
-    return list;
+        default:
+            return kernels::kPlain;
+    }
 }
-
-const KernelList& Supported() {
-    static const KernelList list = Detect();
-    return list;
-}
-
-}  // namespace
 
 std::span<const Kernel* const> SupportedKernels() {
-    const KernelList& list = Supported();
-    return {list.kernels.data(), list.count};
+    static const auto list = [] {
+        std::array<const Kernel*, kKernelLevels> kernels{};
+        std::size_t count = 0;
+        for (const KernelLevel level : SupportedKernelLevels()) {
+            kernels[count++] = &KernelOfLevel(level);
+        }
+        return std::pair{kernels, count};
+    }();
+    return {list.first.data(), list.second};
 }
 
 const Kernel* FindKernel(std::string_view name) {
-    for (const Kernel* kernel : SupportedKernels()) {
-        if (name == kernel->name) return kernel;
-    }
-    return nullptr;
+    const auto level = FindKernelLevel(name);
+    return level ? &KernelOfLevel(*level) : nullptr;
 }
 
-const Kernel& ChooseKernel(const char* requested, std::string& note) {
-    note.clear();
-    const Kernel& fastest = *SupportedKernels().front();
-    if (requested == nullptr || *requested == '\0') return fastest;
-    if (const Kernel* kernel = FindKernel(requested)) return *kernel;
-    std::string names;
-    for (const Kernel* kernel : SupportedKernels()) {
-        names += names.empty() ? "" : ", ";
-        names += kernel->name;
-    }
-    note = std::string("TERSANOVA_KERNEL=") + requested +
-           " is not a kernel this processor runs (it runs: " + names + "); using " + fastest.name;
-    return fastest;
-}
+const Kernel& PlainKernel() { return kernels::kPlain; }
 
-namespace {
-
-struct ActiveChoice {
-    const Kernel* kernel;
-    std::string note;
-};
-
-const ActiveChoice& Active() {
-    static const ActiveChoice active = [] {
-        ActiveChoice choice{nullptr, {}};
-        choice.kernel = &ChooseKernel(std::getenv("TERSANOVA_KERNEL"), choice.note);
-        return choice;
-    }();
+const Kernel& ActiveKernel() {
+    static const Kernel& active = KernelOfLevel(ActiveKernelLevel());
     return active;
 }
-
-}  // namespace
-
-const Kernel& ActiveKernel() { return *Active().kernel; }
-
-const std::string& ActiveKernelNote() { return Active().note; }
 
 }  // namespace tersanova

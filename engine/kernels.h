@@ -1,26 +1,37 @@
-// The fast paths of the per-file pipeline, one set per instruction-set level, beside the plain
-// byte-at-a-time definitions. The set is chosen once, from what the processor offers; the
-// environment variable TERSANOVA_KERNEL (plain, sse, avx2, avx512) forces a supported one.
+// The fast paths of the per-file pipeline: one kernel per instruction-set level, beside the plain
+// byte-at-a-time one, which is the reference every other must equal. Each operation is resumable
+// (see resumable.h), so the same kernel serves whole texts, streams and counts in pieces.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "engine/filter_markup.h"
+#include "engine/kernel_level.h"
+#include "engine/resumable.h"
 
 namespace tersanova {
 
 struct Kernel {
     const char* name;
-    // FilterMarkupInto: dst has room for n bytes; dst may be src (in place).
-    std::size_t (*filter_markup)(const char* src, std::size_t n, char* dst);
-    // Line-break normalisation of a text whose every byte stands alone (single-byte, UTF-8).
-    std::size_t (*normalised_length)(const char* src, std::size_t n);
-    std::size_t (*normalise_line_breaks)(const char* src, std::size_t n, char* dst);
-    // UTF-16 code units of UTF-8 bytes, each invalid byte one unit.
-    std::int64_t (*utf16_units_of_utf8)(const char* text, std::size_t length);
+    KernelLevel level;
+    // The markup filter: dst has room for n bytes and may be src itself (the output never
+    // overtakes the input). Leaves up to 3 bytes unconsumed when not last.
+    FilterResult (*filter_markup)(const char* src, std::size_t n, char* dst,
+                                  MarkupFilterState& state, bool last);
+    // Line-break normalisation of a text whose every byte stands alone (single-byte, UTF-8):
+    // the length it gives, and the text written to dst (see NormaliseLineBreaksInto for the room
+    // and the overlap allowed). Leave up to 1 byte unconsumed when not last.
+    FilterResult (*normalised_length)(const char* src, std::size_t n, bool last);
+    FilterResult (*normalise_line_breaks)(const char* src, std::size_t n, char* dst, bool last);
+    // UTF-16 code units of UTF-8 bytes, each byte that begins no well-formed sequence one unit.
+    // Leaves up to 3 bytes unconsumed when not last.
+    CountResult (*utf16_units_of_utf8)(const char* text, std::size_t n, bool last);
 };
+
+// The kernel of a level; the plain one when this build has none for it.
+const Kernel& KernelOfLevel(KernelLevel level);
 
 // The kernels this processor runs, the fastest first; the plain one is always last.
 std::span<const Kernel* const> SupportedKernels();
@@ -28,17 +39,10 @@ std::span<const Kernel* const> SupportedKernels();
 // The supported kernel of that name, or nullptr.
 const Kernel* FindKernel(std::string_view name);
 
-// The choice for a requested name (the value of TERSANOVA_KERNEL, nullptr or empty for none): the
-// named kernel when supported, else the fastest. `note` receives a message when the request
-// cannot be honoured, and is emptied otherwise.
-const Kernel& ChooseKernel(const char* requested, std::string& note);
+// The plain kernel: the rules written once, byte at a time.
+const Kernel& PlainKernel();
 
-// The kernel in use, chosen once from TERSANOVA_KERNEL and the processor. An unknown or
-// unsupported request gives the fastest kernel instead.
+// The kernel in use: that of ActiveKernelLevel().
 const Kernel& ActiveKernel();
-
-// Why the kernel in use is not the one TERSANOVA_KERNEL asked for; empty when it is, or when
-// nothing was asked. The front ends tell the user.
-const std::string& ActiveKernelNote();
 
 }  // namespace tersanova

@@ -5,9 +5,6 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tersanova {
 
@@ -23,13 +20,6 @@ void AdviseHugePages(void* data, std::size_t size) {
 #else
     (void)data;
     (void)size;
-#endif
-}
-
-void ReuseFreedMemory() {
-#if defined(__GLIBC__)
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
 }
 

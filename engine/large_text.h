@@ -19,9 +19,4 @@ Text LargeText(std::size_t length);
 // before the memory is first touched; it is only a hint and never fails.
 void AdviseHugePages(void* data, std::size_t size);
 
-// Asks the allocator to keep memory that one file's texts freed for the next file's, instead of
-// handing it back to the system and faulting it in again: texts up to 32 MB come from the heap,
-// which is not trimmed below 128 MB. For programs that run many files; call it once at start.
-void ReuseFreedMemory();
-
 }  // namespace tersanova

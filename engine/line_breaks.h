@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
-#include "engine/text.h"
+#include "engine/resumable.h"
 #include "system/charset.h"
 
 namespace tersanova {
@@ -26,12 +25,11 @@ inline constexpr std::size_t kNormaliseInPlaceGap = 128;
 std::size_t NormaliseLineBreaksInto(const char* src, std::size_t n, char* dst,
                                     const Charset& charset);
 
-Text NormaliseLineBreaks(std::string_view text, const Charset& charset);
-
-// The plain byte-at-a-time definitions for texts whose every byte stands alone (single-byte
-// charsets and UTF-8, where no byte of a longer character is a CR or an LF); the faster paths
-// must equal them.
-std::size_t NormalisedLengthReference(const char* src, std::size_t n);
-std::size_t NormaliseLineBreaksReference(const char* src, std::size_t n, char* dst);
+// The same for one piece of a text (see resumable.h): a CR or a lead byte at the end of a piece
+// that is not the last stays unconsumed.
+FilterResult NormalisedLengthPiece(const char* src, std::size_t n, const Charset& charset,
+                                   bool last);
+FilterResult NormaliseLineBreaksPiece(const char* src, std::size_t n, char* dst,
+                                      const Charset& charset, bool last);
 
 }  // namespace tersanova

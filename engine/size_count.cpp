@@ -5,25 +5,43 @@
 #include <cstring>
 
 #include "engine/kernels.h"
-#include "engine/utf8.h"
 
 namespace tersanova {
 
-std::int64_t Utf16UnitsOfUtf8Reference(const char* text, std::size_t length) {
-    const std::string_view bytes(text, length);
+namespace {
+
+// A double-byte charset, read by the C library one character at a time.
+CountResult DoubleByteUnits(const char* text, std::size_t n, const Charset& charset, bool last) {
+    Charset::Reader reader(charset);
     std::int64_t units = 0;
     std::size_t i = 0;
-    while (i < length) {
-        const std::size_t sequence = Utf8SequenceLength(bytes.substr(i));
-        // A stray byte stands for one character; a four-byte sequence needs a surrogate pair.
-        units += sequence == 4 ? 2 : 1;
-        i += sequence == 0 ? 1 : sequence;
+    while (i < n) {
+        const Charset::Character c = reader.Next(text + i, n - i);
+        if (c.kind == Charset::Character::Kind::Whole) {
+            units += c.beyond_bmp ? 2 : 1;
+            i += c.length;
+            continue;
+        }
+        if (c.kind == Charset::Character::Kind::Cut && !last) break;
+        // A byte that begins no character, or one the end of the text cuts, counts one.
+        units += 1;
+        i += 1;
     }
-    return units;
+    return {i, units};
 }
 
-std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length) {
-    return ActiveKernel().utf16_units_of_utf8(text, length);
+}  // namespace
+
+CountResult SizeUnitsPiece(const char* text, std::size_t n, const Charset& charset, bool last) {
+    switch (charset.Kind()) {
+        case CharsetKind::SingleByte:
+            break;
+        case CharsetKind::Utf8:
+            return ActiveKernel().utf16_units_of_utf8(text, n, last);
+        case CharsetKind::DoubleByte:
+            return DoubleByteUnits(text, n, charset, last);
+    }
+    return {n, static_cast<std::int64_t>(n)};
 }
 
 std::int64_t SizeUnits(std::string_view text, const Charset& charset) {
@@ -31,15 +49,7 @@ std::int64_t SizeUnits(std::string_view text, const Charset& charset) {
     const std::size_t length =
         nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())
                        : text.size();
-    switch (charset.Kind()) {
-        case CharsetKind::SingleByte:
-            return static_cast<std::int64_t>(length);
-        case CharsetKind::Utf8:
-            return Utf16UnitsOfUtf8(text.data(), length);
-        case CharsetKind::DoubleByte:
-            return charset.CountDoubleByteUnits(text.data(), length);
-    }
-    return static_cast<std::int64_t>(length);
+    return SizeUnitsPiece(text.data(), length, charset, true).units;
 }
 
 std::int32_t SizeCountOfUnits(std::int64_t units) {

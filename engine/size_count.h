@@ -2,9 +2,11 @@
 // in the given charset, plus one for the terminator. Never below 1, never above INT32_MAX.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "engine/resumable.h"
 #include "system/charset.h"
 
 namespace tersanova {
@@ -17,11 +19,9 @@ std::int64_t SizeUnits(std::string_view text, const Charset& charset);
 // The size count of a text of that many units: one more, never above INT32_MAX.
 std::int32_t SizeCountOfUnits(std::int64_t units);
 
-// UTF-16 code units of UTF-8 bytes (no NUL among them): a supplementary character counts 2, each
-// byte that is not part of a well-formed sequence counts 1.
-std::int64_t Utf16UnitsOfUtf8(const char* text, std::size_t length);
-
-// The plain byte-at-a-time definition of Utf16UnitsOfUtf8; the faster paths must equal it.
-std::int64_t Utf16UnitsOfUtf8Reference(const char* text, std::size_t length);
+// The UTF-16 code units of one piece of a text without NUL bytes (see resumable.h). A character
+// counts 1 unit, or 2 above U+FFFF; each byte that begins no character counts 1. A character that
+// the end of a piece that is not the last cuts short stays unconsumed (at most 3 bytes).
+CountResult SizeUnitsPiece(const char* text, std::size_t n, const Charset& charset, bool last);
 
 }  // namespace tersanova

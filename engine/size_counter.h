@@ -4,10 +4,11 @@
 // the normalisation adds is a CR or an LF, one unit in every charset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "engine/carried_bytes.h"
 #include "system/charset.h"
 
 namespace tersanova {
@@ -23,16 +24,13 @@ class SizeCounter {
     // The size count of everything added so far, as if the text ended here.
     std::int32_t Count() const;
     // The same before the terminator and the cap.
-    std::int64_t Units() const { return units_ + CarriedUnits(); }
+    std::int64_t Units() const;
 
   private:
-    void AddWhole(std::string_view piece);
-    std::int64_t CarriedUnits() const;
-
     const Charset& charset_;
     std::int64_t units_ = 0;
-    std::string carried_;  // the start of a character cut by the last piece's end
-    bool ended_ = false;   // a NUL byte came: nothing after it counts
+    CarriedBytes carried_;  // the start of a character cut by the last piece's end
+    bool ended_ = false;    // a NUL byte came: nothing after it counts
 };
 
 // How much longer line-break normalisation makes a text that comes in pieces: after the last
@@ -42,13 +40,12 @@ class LineBreakGrowth {
     explicit LineBreakGrowth(const Charset& charset) : charset_(charset) {}
 
     void Add(std::string_view piece);
-    std::size_t Added() const { return added_; }
+    std::size_t Added() const;
 
   private:
     const Charset& charset_;
     std::size_t added_ = 0;
-    bool after_cr_ = false;      // the last piece ended with a CR that stands for a line break
-    bool lead_pending_ = false;  // it ended with a lead byte that takes the next byte along
+    CarriedBytes carried_;  // a CR, or a lead byte, that waits for the byte after it
 };
 
 }  // namespace tersanova

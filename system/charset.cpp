@@ -3,7 +3,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <climits>
 #include <cstring>
 #include <cwchar>
 
@@ -78,44 +77,27 @@ Charset Charset::FromEnvironment() {
     }
 }
 
-long long Charset::CountDoubleByteUnits(const char* text, std::size_t length) const {
-    std::size_t stop = 0;
-    return CountUnits(text, length, false, stop);
+Charset::Reader::Reader(const Charset& charset) : charset_(charset) {
+    if (charset_.locale_) previous_ = uselocale(charset_.locale_->locale);
 }
 
-long long Charset::CountDoubleByteUnitsBeforeCut(const char* text, std::size_t length,
-                                                 std::size_t& stop) const {
-    return CountUnits(text, length, true, stop);
+Charset::Reader::~Reader() {
+    if (charset_.locale_) uselocale(previous_);
 }
 
-long long Charset::CountUnits(const char* text, std::size_t length, bool stop_at_cut,
-                              std::size_t& stop) const {
-    stop = length;
-    if (!locale_) {
-        return static_cast<long long>(length);
+Charset::Character Charset::Reader::Next(const char* text, std::size_t length) {
+    if (!charset_.locale_) return {Character::Kind::Whole, 1, false};
+    wchar_t wc = 0;
+    const std::size_t r = std::mbrtowc(&wc, text, length, &state_);
+    if (r == static_cast<std::size_t>(-2)) {
+        state_ = std::mbstate_t{};
+        return {Character::Kind::Cut, 0, false};
     }
-    ThreadLocaleGuard guard(locale_->locale);
-    long long units = 0;
-    std::size_t i = 0;
-    std::mbstate_t state{};
-    while (i < length) {
-        wchar_t wc = 0;
-        const std::size_t r = std::mbrtowc(&wc, text + i, length - i, &state);
-        if (r == static_cast<std::size_t>(-2) && stop_at_cut) {
-            stop = i;
-            break;
-        }
-        if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2) || r == 0) {
-            // A byte that starts no valid character stands for one character of its own.
-            state = std::mbstate_t{};
-            units += 1;
-            i += 1;
-        } else {
-            units += static_cast<unsigned long>(wc) > 0xFFFF ? 2 : 1;
-            i += r;
-        }
+    if (r == static_cast<std::size_t>(-1) || r == 0) {
+        state_ = std::mbstate_t{};
+        return {Character::Kind::Invalid, 0, false};
     }
-    return units;
+    return {Character::Kind::Whole, r, static_cast<unsigned long>(wc) > 0xFFFF};
 }
 
 }  // namespace tersanova

@@ -2,7 +2,11 @@
 // caller names. It is a plain value handed to the engine, so nothing depends on the process locale.
 #pragma once
 
+#include <locale.h>
+
 #include <array>
+#include <cstddef>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -36,21 +40,37 @@ public:
     // True when the byte starts a two-byte character (only for DoubleByte charsets).
     bool IsLeadByte(unsigned char byte) const { return lead_[byte]; }
 
-    // Number of UTF-16 code units of a text in a DoubleByte charset, through the C library's
-    // multibyte functions; each byte that starts no valid character counts one.
-    long long CountDoubleByteUnits(const char* text, std::size_t length) const;
+    // What the C library reads at the start of some bytes in this charset.
+    struct Character {
+        enum class Kind {
+            Whole,    // a character of `length` bytes
+            Invalid,  // the first byte begins no character
+            Cut,      // the bytes begin a character that more bytes could complete
+        } kind;
+        std::size_t length;  // bytes of a whole character
+        bool beyond_bmp;     // a whole character above U+FFFF (two UTF-16 units)
+    };
 
-    // The same count, but stopping before a character that the end of the text cuts short and
-    // that more bytes could still complete; `stop` receives where it stopped (length when no
-    // character was cut). For counting a text that comes in pieces.
-    long long CountDoubleByteUnitsBeforeCut(const char* text, std::size_t length,
-                                            std::size_t& stop) const;
+    // Reads the characters of a text one after another, through the C library's multibyte
+    // functions, with the charset's locale current on this thread while the reader lives.
+    class Reader {
+    public:
+        explicit Reader(const Charset& charset);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+
+        // The character at the start of the `length` bytes at text (length at least 1).
+        Character Next(const char* text, std::size_t length);
+
+    private:
+        const Charset& charset_;
+        locale_t previous_{};
+        std::mbstate_t state_{};
+    };
 
 private:
     struct LocaleHandle;
-
-    long long CountUnits(const char* text, std::size_t length, bool stop_at_cut,
-                         std::size_t& stop) const;
 
     CharsetKind kind_ = CharsetKind::SingleByte;
     std::string name_ = "ANSI_X3.4-1968";

@@ -2,11 +2,12 @@
 // UTF-8 checked and counted a block at a time.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/kernels/kernel_list.h"
-#include "engine/kernels/scalar.h"
+#include "engine/kernels/plain.h"
 #include "engine/kernels/utf8_tables.h"
 
 #define TERSANOVA_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
@@ -121,12 +122,7 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
             std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(AtLeast(bytes, 0xF0)))}
             << shift;
     }
-    // A character cut by the end of the block is left for the next one.
-    const unsigned cut = CutCharacter(block);
-    const std::uint64_t whole = ~std::uint64_t{0} >> cut;
-    units +=
-        __builtin_popcountll(~continuations & whole) + __builtin_popcountll(four_bytes & whole);
-    counted = 64 - cut;
+    counted = CountWholeCharacters(block, continuations, four_bytes, units);
     return true;
 }
 
@@ -137,7 +133,7 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
 
 namespace tersanova::kernels {
 
-const Kernel kAvx2 = {"avx2", FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
-                      Utf16UnitsBlocks};
+const Kernel kAvx2 = {"avx2",          KernelLevel::Avx2, FilterBlocks, NormalisedLengthBlocks,
+                      NormaliseBlocks, Utf16UnitsBlocks};
 
 }  // namespace tersanova::kernels

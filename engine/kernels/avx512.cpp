@@ -4,11 +4,12 @@
 // at a time.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/kernels/kernel_list.h"
-#include "engine/kernels/scalar.h"
+#include "engine/kernels/plain.h"
 #include "engine/kernels/utf8_tables.h"
 
 #define TERSANOVA_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
@@ -100,16 +101,11 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
     if (((any_fault & ~needs_continuation) | (needs_continuation & ~two_conts)) != 0) {
         return false;
     }
-    // A character cut by the end of the block is left for the next one.
-    const unsigned cut = CutCharacter(block);
-    const std::uint64_t whole = ~std::uint64_t{0} >> cut;
     const std::uint64_t continuations =
         _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xC0)));
     const std::uint64_t four_bytes =
         _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xF0)));
-    units +=
-        __builtin_popcountll(~continuations & whole) + __builtin_popcountll(four_bytes & whole);
-    counted = 64 - cut;
+    counted = CountWholeCharacters(block, continuations, four_bytes, units);
     return true;
 }
 
@@ -121,7 +117,7 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
 
 namespace tersanova::kernels {
 
-const Kernel kAvx512 = {"avx512", FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
-                        Utf16UnitsBlocks};
+const Kernel kAvx512 = {"avx512",        KernelLevel::Avx512, FilterBlocks, NormalisedLengthBlocks,
+                        NormaliseBlocks, Utf16UnitsBlocks};
 
 }  // namespace tersanova::kernels

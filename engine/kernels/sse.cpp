@@ -1,11 +1,12 @@
 // The SSE kernel: four 128-bit registers a block, kept bytes packed by table-driven shuffles.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/kernels/kernel_list.h"
-#include "engine/kernels/scalar.h"
+#include "engine/kernels/plain.h"
 
 #define TERSANOVA_TARGET __attribute__((target("ssse3,popcnt")))
 
@@ -76,7 +77,7 @@ TERSANOVA_TARGET inline void CopyOver(char* dst, const char* src, std::size_t le
 
 namespace tersanova::kernels {
 
-const Kernel kSse = {"sse", FilterBlocks, NormalisedLengthBlocks, NormaliseBlocks,
-                     Utf16UnitsBlocks};
+const Kernel kSse = {"sse",           KernelLevel::Sse, FilterBlocks, NormalisedLengthBlocks,
+                     NormaliseBlocks, Utf16UnitsBlocks};
 
 }  // namespace tersanova::kernels

@@ -4,6 +4,7 @@
 // a continuation, the only fault allowed is "a continuation after a continuation"; elsewhere none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tersanova::kernels::utf8 {
@@ -93,6 +94,18 @@ inline constexpr LaneTable kSecondHighLanes = InEveryLane(kSecondHigh);
 inline unsigned CutCharacter(const char* block) {
     const auto* b = reinterpret_cast<const unsigned char*>(block);
     return b[63] >= 0xC0 ? 1 : b[62] >= 0xE0 ? 2 : b[61] >= 0xF0 ? 3 : 0;
+}
+
+// Adds the UTF-16 units of the whole characters of a well-formed 64-byte block, given the bits
+// of its continuation bytes and of its four-byte leads, and returns their length: a character cut
+// by the end of the block is left for the next one.
+inline std::size_t CountWholeCharacters(const char* block, std::uint64_t continuations,
+                                        std::uint64_t four_bytes, std::int64_t& units) {
+    const unsigned cut = CutCharacter(block);
+    const std::uint64_t whole = ~std::uint64_t{0} >> cut;
+    units +=
+        __builtin_popcountll(~continuations & whole) + __builtin_popcountll(four_bytes & whole);
+    return 64 - cut;
 }
 
 }  // namespace tersanova::kernels::utf8

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
 
 #include "engine/filter_markup.h"
-#include "engine/line_breaks.h"
+#include "engine/kernels.h"
 #include "support/filter_cases.h"
+#include "support/normalised.h"
 #include "support/notation.h"
 
 namespace tersanova {
@@ -39,7 +42,9 @@ std::string RandomText(std::mt19937& rng, std::size_t length) {
 
 std::string Filtered(const std::string& text) {
     std::string out(text.size(), '\0');
-    out.resize(FilterMarkupReference(text.data(), text.size(), out.data()));
+    MarkupFilterState state;
+    out.resize(
+        PlainKernel().filter_markup(text.data(), text.size(), out.data(), state, true).written);
     return out;
 }
 
@@ -53,62 +58,21 @@ std::string Streamed(const std::string& text, std::size_t chunk_bytes) {
     return out;
 }
 
-// The comment state at the end of a text that starts in the given state, as the filter itself
-// leaves it: a byte that no pattern holds survives the end only outside a comment.
-bool ReferenceStateAfter(const std::string& text, bool in_comment) {
-    const std::string probe = (in_comment ? "<!--Q" : "") + text + "Z";
-    const std::string out = Filtered(probe);
-    return out.empty() || out.back() != 'Z';
-}
-
 TEST(FilterOfRawBytes, EqualsTheFilterOfTheNormalisedText) {
     const Charset charsets[] = {Charset::SingleByte(), Charset::Utf8(),
                                 Charset::FromLocale("zh_CN.GBK")};
     for (const testing::FilterCase& c : testing::kFilterCases) {
         const std::string in = Bytes(c.input);
-        EXPECT_EQ(FilterMarkup(NormaliseLineBreaks(in, charsets[0])), FilterMarkup(in)) << c.shows;
+        EXPECT_EQ(FilterMarkup(testing::Normalised(in, charsets[0])), FilterMarkup(in)) << c.shows;
     }
     std::mt19937 rng(1216);
     std::uniform_int_distribution<std::size_t> length(0, 120);
     for (int round = 0; round < 20000; ++round) {
         const std::string in = RandomText(rng, length(rng));
         const Charset& charset = charsets[static_cast<std::size_t>(round) % 3];
-        ASSERT_EQ(FilterMarkup(NormaliseLineBreaks(in, charset)), FilterMarkup(in))
+        ASSERT_EQ(FilterMarkup(testing::Normalised(in, charset)), FilterMarkup(in))
             << ::testing::PrintToString(in) << " in " << charset.Name();
     }
-}
-
-TEST(CommentStateAfter, FollowsTheLastMatch) {
-    EXPECT_FALSE(CommentStateAfter("", false));
-    EXPECT_TRUE(CommentStateAfter("", true));
-    EXPECT_TRUE(CommentStateAfter("a<!--b", false));
-    EXPECT_FALSE(CommentStateAfter("<!-->", false));  // the closer shares the opener's dashes
-    EXPECT_FALSE(CommentStateAfter("<!--->", true));
-    EXPECT_TRUE(CommentStateAfter("--><!--", false));
-    EXPECT_FALSE(CommentStateAfter("<!-- --> x", true));
-    EXPECT_TRUE(CommentStateAfter("-- ->", true));  // no match: the incoming state stays
-    EXPECT_FALSE(CommentStateAfter("<!-", false));  // an opener cut by the end
-}
-
-TEST(CommentStateAfter, AgreesWithTheFilter) {
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<std::size_t> length(0, 60);
-    for (int round = 0; round < 40000; ++round) {
-        const std::string text = RandomText(rng, length(rng));
-        const bool in_comment = round % 2 == 1;
-        ASSERT_EQ(CommentStateAfter(text, in_comment), ReferenceStateAfter(text, in_comment))
-            << ::testing::PrintToString(text) << " from " << in_comment;
-    }
-}
-
-TEST(LastFilterCut, LeavesNoPatternByteBeforeTheCut) {
-    EXPECT_EQ(LastFilterCut("abcdef"), 6u);
-    EXPECT_EQ(LastFilterCut("abc<ef"), 3u);
-    EXPECT_EQ(LastFilterCut("abcd-f"), 4u);
-    EXPECT_EQ(LastFilterCut("abcde "), 5u);
-    EXPECT_EQ(LastFilterCut("ab"), 0u);
-    EXPECT_EQ(LastFilterCut("ab--->xy"), 8u);
-    EXPECT_EQ(LastFilterCut(std::string(100, ' ')), 0u);  // no cut anywhere
 }
 
 class ChunkSizes : public ::testing::TestWithParam<std::size_t> {};
@@ -139,6 +103,31 @@ TEST_P(ChunkSizes, LongStretchesWithoutACutAndLongCommentsStream) {
         std::string out;
         stream.Run(text, [&](std::string_view piece) { out.append(piece); });
         EXPECT_EQ(out, Filtered(text)) << text;
+    }
+}
+
+TEST_P(ChunkSizes, HandsOutTheOutputOfEachPieceAsItComes) {
+    // Runs that leave no place free of '<', '-' and ' ' are not held back: after each piece the
+    // output lacks at most what the last three bytes give.
+    const std::size_t chunk = GetParam();
+    for (const std::string unit : {" ", "a-", "a ", "-", "1-1 "}) {
+        std::string text;
+        while (text.size() < 3000) text += unit;
+        const std::string whole = Filtered(text);
+        MarkupFilterStream stream(chunk);
+        std::string out;
+        const auto emit = [&](std::string_view piece) { out.append(piece); };
+        for (std::size_t fed = 0; fed < text.size();) {
+            const std::span<char> room = stream.Room();
+            const std::size_t count = std::min(room.size(), text.size() - fed);
+            std::memcpy(room.data(), text.data() + fed, count);
+            fed += count;
+            stream.Put(count, emit);
+            ASSERT_EQ(out, whole.substr(0, out.size())) << unit;
+            ASSERT_GE(out.size() + 3, Filtered(text.substr(0, fed)).size()) << unit << " " << fed;
+        }
+        stream.Finish(emit);
+        EXPECT_EQ(out, whole) << unit;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/line_breaks.h"
 #include "engine/size_count.h"
+#include "support/normalised.h"
 
 namespace tersanova {
 namespace {
@@ -67,7 +68,7 @@ TEST_P(PerCharset, CountsInPiecesGiveTheCountOfTheNormalisedText) {
             growth.Add(std::string_view(text).substr(at, piece));
             counter.Add(std::string_view(text).substr(at, piece));
         }
-        const Text normalised = NormaliseLineBreaks(text, charset);
+        const std::string normalised = testing::Normalised(text, charset);
         ASSERT_EQ(text.size() + growth.Added(), normalised.size())
             << ::testing::PrintToString(text);
         ASSERT_EQ(SizeCountOfUnits(counter.Units() + static_cast<std::int64_t>(growth.Added())),

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <ostream>
 
-#include "engine/line_breaks.h"
 #include "files/text_file.h"
 #include "other_process.h"
+#include "support/normalised.h"
 #include "support/notation.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"
@@ -90,7 +90,7 @@ TEST_F(LoadTextFileTest, ReadsToTheEndWhateverSizeTheFileClaims) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(std::filesystem::file_size(path), 0u);
-    EXPECT_EQ(Load(path), NormaliseLineBreaks(bytes, Charset::SingleByte()));
+    EXPECT_EQ(Load(path), testing::Normalised(bytes, Charset::SingleByte()));
 }
 
 TEST_F(LoadTextFileTest, ReadsALargeFileWhole) {
@@ -114,7 +114,7 @@ TEST_F(LoadTextFileTest, NormalisesLongAndShortLinesAlike) {
         while (file.size() < 300000) file += line;
         const std::string path = folder_.Path("lines.txt");
         WriteBytes(path, file);
-        EXPECT_EQ(Load(path), NormaliseLineBreaks(file, Charset::SingleByte())) << line;
+        EXPECT_EQ(Load(path), testing::Normalised(file, Charset::SingleByte())) << line;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/kernels.h"
+#include "engine/resumable.h"
 
 namespace tersanova::testing {
 
@@ -72,6 +74,83 @@ inline std::string RandomPieces(std::mt19937& rng, std::size_t length,
     while (text.size() < length) text += pieces[pick(rng)];
     text.resize(length);
     return text;
+}
+
+// Where to cut a text of n bytes into pieces: a few random points, and now and then a stretch cut
+// into single bytes. Sorted, each between 0 and n.
+inline std::vector<std::size_t> RandomCuts(std::mt19937& rng, std::size_t n) {
+    std::vector<std::size_t> cuts;
+    if (n == 0) return cuts;
+    std::uniform_int_distribution<std::size_t> at(0, n);
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 6)(rng);
+    for (std::size_t k = 0; k < count; ++k) cuts.push_back(at(rng));
+    if (rng() % 4 == 0) {
+        const std::size_t from = at(rng);
+        for (std::size_t p = from; p < std::min(n, from + 12); ++p) cuts.push_back(p);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
+}
+
+// The pieces of a text cut at the given sorted points (empty pieces included).
+inline std::vector<std::string_view> Pieces(std::string_view text,
+                                            const std::vector<std::size_t>& cuts) {
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        pieces.push_back(text.substr(from, cut - from));
+        from = cut;
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+// Every way to cut a short text in two, and the text cut into single bytes.
+inline std::vector<std::vector<std::size_t>> EveryCut(std::size_t n) {
+    std::vector<std::vector<std::size_t>> ways;
+    for (std::size_t at = 0; at <= n; ++at) ways.push_back({at});
+    std::vector<std::size_t> bytes;
+    for (std::size_t at = 1; at < n; ++at) bytes.push_back(at);
+    ways.push_back(bytes);
+    return ways;
+}
+
+// Feeds pieces to a resumable operation as a reader of a stream does: the bytes one call leaves
+// unconsumed come again at the start of the next, and the last call says so. Each call sees its
+// bytes end at an inaccessible page. call(src, n, last) returns the bytes consumed; the test
+// fails when a call leaves more than max_unconsumed bytes, or any at the end.
+template <typename Call>
+void FeedPieces(const std::vector<std::string_view>& pieces, std::size_t max_unconsumed,
+                Call call) {
+    static GuardedArena arena;
+    std::string pending;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        pending += pieces[k];
+        const bool last = k + 1 == pieces.size();
+        const char* src = arena.Put(pending);
+        const std::size_t consumed = call(src, pending.size(), last);
+        if (consumed > pending.size() || pending.size() - consumed > (last ? 0 : max_unconsumed)) {
+            throw std::logic_error("consumed " + std::to_string(consumed) + " of " +
+                                   std::to_string(pending.size()) + (last ? " at the end" : ""));
+        }
+        pending.erase(0, consumed);
+    }
+}
+
+// The markup filter of a kernel over the pieces, output joined; written to a buffer that ends at
+// an inaccessible page, or in place over the input.
+inline std::string FilterPieces(const Kernel& kernel, const std::vector<std::string_view>& pieces,
+                                bool in_place = false) {
+    static GuardedArena target;
+    std::string out;
+    MarkupFilterState state;
+    FeedPieces(pieces, kMaxUnconsumed, [&](const char* src, std::size_t n, bool last) {
+        char* dst = in_place ? const_cast<char*>(src) : target.At(n);
+        const FilterResult r = kernel.filter_markup(src, n, dst, state, last);
+        out.append(dst, r.written);
+        return r.consumed;
+    });
+    return out;
 }
 
 }  // namespace tersanova::testing

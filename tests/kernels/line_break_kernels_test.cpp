@@ -3,6 +3,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/line_breaks.h"
 #include "kernels/kernel_support.h"
@@ -15,37 +17,57 @@ using testing::Bytes;
 using testing::GuardedArena;
 using testing::KernelNamed;
 
+// The kernel's length and text of the pieces, joined; written to a buffer that ends at an
+// inaccessible page.
+std::pair<std::size_t, std::string> NormalisePieces(const Kernel& kernel,
+                                                    const std::vector<std::string_view>& pieces) {
+    static GuardedArena target;
+    std::size_t length = 0;
+    testing::FeedPieces(pieces, 1, [&](const char* src, std::size_t n, bool last) {
+        const FilterResult r = kernel.normalised_length(src, n, last);
+        length += r.written;
+        return r.consumed;
+    });
+    std::string text;
+    testing::FeedPieces(pieces, 1, [&](const char* src, std::size_t n, bool last) {
+        char* dst = target.At(2 * n);
+        const FilterResult r = kernel.normalise_line_breaks(src, n, dst, last);
+        text.append(dst, r.written);
+        return r.consumed;
+    });
+    return {length, text};
+}
+
 class LineBreakKernel : public ::testing::TestWithParam<std::string> {
   protected:
     // The kernel's length and text, computed with input and output each ending at an
-    // inaccessible page, must equal the reference's.
+    // inaccessible page, whole and cut at random points, must equal the plain kernel's.
     void ExpectSameAsReference(const std::string& in) {
         const Kernel& kernel = KernelNamed(GetParam());
-        const std::size_t length = NormalisedLengthReference(in.data(), in.size());
-        std::string expected(length, '\0');
-        NormaliseLineBreaksReference(in.data(), in.size(), expected.data());
-        const char* src = source_.Put(in);
-        char* dst = target_.At(length);
-        ASSERT_EQ(kernel.normalised_length(src, in.size()), length)
+        const auto [length, expected] = NormalisePieces(PlainKernel(), {in});
+        ASSERT_EQ(length, expected.size());
+        ASSERT_EQ(NormalisePieces(kernel, {in}), std::pair(length, expected))
             << kernel.name << " on " << ::testing::PrintToString(in);
-        ASSERT_EQ(kernel.normalise_line_breaks(src, in.size(), dst), length)
-            << kernel.name << " on " << ::testing::PrintToString(in);
-        ASSERT_EQ(std::string(dst, length), expected)
-            << kernel.name << " on " << ::testing::PrintToString(in);
+        const std::vector<std::size_t> cuts = testing::RandomCuts(rng_, in.size());
+        ASSERT_EQ(NormalisePieces(kernel, testing::Pieces(in, cuts)), std::pair(length, expected))
+            << kernel.name << " on " << ::testing::PrintToString(in) << " cut at "
+            << ::testing::PrintToString(cuts);
         // In place: the input at the end of a buffer, the output written from its start and
         // ending the least allowed distance (or a little more) before the input's end.
         for (std::size_t extra : {0, 1, 63}) {
             const std::size_t room = length + kNormaliseInPlaceGap + extra;
             char* buffer = target_.At(room);
             std::memcpy(buffer + room - in.size(), in.data(), in.size());
-            ASSERT_EQ(kernel.normalise_line_breaks(buffer + room - in.size(), in.size(), buffer),
-                      length);
+            const FilterResult r =
+                kernel.normalise_line_breaks(buffer + room - in.size(), in.size(), buffer, true);
+            ASSERT_EQ(r.written, length);
             ASSERT_EQ(std::string(buffer, length), expected)
                 << kernel.name << " in place on " << ::testing::PrintToString(in);
         }
     }
 
-    GuardedArena source_, target_;
+    GuardedArena target_;
+    std::mt19937 rng_{99};
 };
 
 TEST_P(LineBreakKernel, EqualsTheReferenceOnRandomTexts) {

@@ -2,26 +2,42 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
-#include "engine/size_count.h"
+#include "engine/resumable.h"
 #include "kernels/kernel_support.h"
 
 namespace tersanova {
 namespace {
 
-using testing::GuardedArena;
 using testing::KernelNamed;
+
+// The kernel's count of the pieces, each call's bytes ending at an inaccessible page.
+std::int64_t CountPieces(const Kernel& kernel, const std::vector<std::string_view>& pieces) {
+    std::int64_t units = 0;
+    testing::FeedPieces(pieces, kMaxUnconsumed, [&](const char* text, std::size_t n, bool last) {
+        const CountResult r = kernel.utf16_units_of_utf8(text, n, last);
+        units += r.units;
+        return r.consumed;
+    });
+    return units;
+}
 
 class Utf8CountKernel : public ::testing::TestWithParam<std::string> {
   protected:
+    // Whole and cut at random points, the kernel's count equals the plain kernel's.
     void ExpectSameAsReference(const std::string& text) {
         const Kernel& kernel = KernelNamed(GetParam());
-        ASSERT_EQ(kernel.utf16_units_of_utf8(arena_.Put(text), text.size()),
-                  Utf16UnitsOfUtf8Reference(text.data(), text.size()))
+        const std::int64_t expected = CountPieces(PlainKernel(), {text});
+        ASSERT_EQ(CountPieces(kernel, {text}), expected)
             << kernel.name << " on " << ::testing::PrintToString(text);
+        const std::vector<std::size_t> cuts = testing::RandomCuts(rng_, text.size());
+        ASSERT_EQ(CountPieces(kernel, testing::Pieces(text, cuts)), expected)
+            << kernel.name << " on " << ::testing::PrintToString(text) << " cut at "
+            << ::testing::PrintToString(cuts);
     }
 
-    GuardedArena arena_;
+    std::mt19937 rng_{5};
 };
 
 // Well-formed characters of every length, and the ways a sequence goes wrong.
@@ -67,6 +83,21 @@ TEST_P(Utf8CountKernel, EqualsTheReferenceWithCharactersAtEveryBlockOffset) {
             ExpectSameAsReference(text);
             ExpectSameAsReference(text + std::string(100, 'y'));
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_P(Utf8CountKernel, EqualsTheReferenceCutAtEveryPoint) {
+    const Kernel& kernel = KernelNamed(GetParam());
+    for (std::string_view first : kPieces) {
+        for (std::string_view second : kPieces) {
+            const std::string text = std::string(first) + std::string(second);
+            const std::int64_t expected = CountPieces(PlainKernel(), {text});
+            for (const std::vector<std::size_t>& cuts : testing::EveryCut(text.size())) {
+                ASSERT_EQ(CountPieces(kernel, testing::Pieces(text, cuts)), expected)
+                    << kernel.name << " on " << ::testing::PrintToString(text) << " cut at "
+                    << ::testing::PrintToString(cuts);
+            }
         }
     }
 }
