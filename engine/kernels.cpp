@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "engine/filter_markup.h"
+#include "engine/kernels/cpu_levels.h"
+#include "engine/kernels/kernel_choice.h"
 #include "engine/line_breaks.h"
 #include "engine/size_count.h"
 #if defined(TERSANOVA_X86_KERNELS)
@@ -26,18 +28,10 @@ struct KernelList {
 KernelList Detect() {
     KernelList list;
 #if defined(TERSANOVA_X86_KERNELS)
-    __builtin_cpu_init();
-    const bool popcnt = __builtin_cpu_supports("popcnt");
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("bmi2") && popcnt) {
-        list.Add(kernels::kAvx512);
-    }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && popcnt) {
-        list.Add(kernels::kAvx2);
-    }
-    if (__builtin_cpu_supports("ssse3") && popcnt) {
-        list.Add(kernels::kSse);
-    }
+    const kernels::CpuLevels& cpu = kernels::DetectedCpuLevels();
+    if (cpu.avx512) list.Add(kernels::kAvx512);
+    if (cpu.avx2) list.Add(kernels::kAvx2);
+    if (cpu.sse) list.Add(kernels::kSse);
 #endif
     list.Add(kPlain);
     return list;
@@ -56,25 +50,11 @@ std::span<const Kernel* const> SupportedKernels() {
 }
 
 const Kernel* FindKernel(std::string_view name) {
-    for (const Kernel* kernel : SupportedKernels()) {
-        if (name == kernel->name) return kernel;
-    }
-    return nullptr;
+    return kernels::FindByName(SupportedKernels(), name);
 }
 
 const Kernel& ChooseKernel(const char* requested, std::string& note) {
-    note.clear();
-    const Kernel& fastest = *SupportedKernels().front();
-    if (requested == nullptr || *requested == '\0') return fastest;
-    if (const Kernel* kernel = FindKernel(requested)) return *kernel;
-    std::string names;
-    for (const Kernel* kernel : SupportedKernels()) {
-        names += names.empty() ? "" : ", ";
-        names += kernel->name;
-    }
-    note = std::string("TERSANOVA_KERNEL=") + requested +
-           " is not a kernel this processor runs (it runs: " + names + "); using " + fastest.name;
-    return fastest;
+    return kernels::ChooseByName(SupportedKernels(), requested, note);
 }
 
 namespace {
