@@ -5,9 +5,13 @@
 #include <cstdint>
 
 #include "engine/kernels/safe_kernel_list.h"
-#include "engine/kernels/safe_machine.h"
 
+// The state machine is compiled for this instruction set too, so that the runs inline into it.
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
 #define TERSANOVA_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+#include "engine/kernels/safe_machine.h"
 
 namespace {
 
@@ -54,3 +58,5 @@ const SafeKernel kSafeAvx2 = {"avx2", safe::FilterMarkupWith<VectorRuns>,
                               safe::FilterCssWith<VectorRuns>};
 
 }  // namespace tersanova::kernels
+
+#pragma GCC pop_options

@@ -6,11 +6,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "engine/safe_filter.h"
 
+// Everything here has internal linkage: each kernel's file compiles its own copy for its
+// instruction set, and no copy built for one set can stand in for another's.
 namespace tersanova::kernels::safe {
+namespace {
 
 using std::size_t;
 
@@ -44,21 +49,52 @@ inline constexpr std::uint8_t kPlaintext = 6;
 
 // Elements a browser lays out as blocks (and those of the head, which show nothing): whitespace
 // beside their tags is not rendered.
+inline constexpr const char* kBlockElements[] = {
+    "address", "article", "aside",    "base",     "blockquote", "body",   "caption",
+    "center",  "col",     "colgroup", "dd",       "details",    "dialog", "dir",
+    "div",     "dl",      "dt",       "fieldset", "figcaption", "figure", "footer",
+    "form",    "frame",   "frameset", "h1",       "h2",         "h3",     "h4",
+    "h5",      "h6",      "head",     "header",   "hgroup",     "hr",     "html",
+    "legend",  "li",      "link",     "listing",  "main",       "menu",   "meta",
+    "nav",     "ol",      "optgroup", "option",   "p",          "pre",    "search",
+    "section", "summary", "table",    "tbody",    "td",         "tfoot",  "th",
+    "thead",   "title",   "tr",       "ul",
+};
+
+// A tag name of up to 12 bytes as a number: its first 8 bytes in lower case, its length and a
+// sum of the rest. Equal names give equal keys; the table lookup confirms the name.
+inline std::uint64_t NameKey(const char* name, size_t length) {
+    std::uint64_t key = 0;
+    for (size_t k = 0; k < length && k < 8; ++k) {
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(name[k]))) << (8 * k);
+    }
+    std::uint64_t rest = length;
+    for (size_t k = 8; k < length; ++k) rest = rest * 31 + static_cast<unsigned char>(Lower(name[k]));
+    return key ^ (rest * 0x9E3779B97F4A7C15ULL);
+}
+
 inline bool IsBlockElement(const char* name, size_t length) {
-    static constexpr const char* kBlocks[] = {
-        "address", "article", "aside",    "base",     "blockquote", "body",   "caption",
-        "center",  "col",     "colgroup", "dd",       "details",    "dialog", "dir",
-        "div",     "dl",      "dt",       "fieldset", "figcaption", "figure", "footer",
-        "form",    "frame",   "frameset", "h1",       "h2",         "h3",     "h4",
-        "h5",      "h6",      "head",     "header",   "hgroup",     "hr",     "html",
-        "legend",  "li",      "link",     "listing",  "main",       "menu",   "meta",
-        "nav",     "ol",      "optgroup", "option",   "p",          "pre",    "search",
-        "section", "summary", "table",    "tbody",    "td",         "tfoot",  "th",
-        "thead",   "title",   "tr",       "ul",
+    struct Table {
+        std::uint64_t keys[256];
+        const char* names[256];
     };
+    static const Table table = [] {
+        Table t{};
+        for (const char* block : kBlockElements) {
+            const std::uint64_t key = NameKey(block, std::strlen(block));
+            size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
+            while (t.names[slot] != nullptr) slot = (slot + 1) & 255;
+            t.keys[slot] = key;
+            t.names[slot] = block;
+        }
+        return t;
+    }();
     if (length == 0 || length > 10) return false;
-    for (const char* block : kBlocks) {
-        if (std::strlen(block) == length && StartsNoCase(name, length, block, length)) {
+    const std::uint64_t key = NameKey(name, length);
+    for (size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
+         table.names[slot] != nullptr; slot = (slot + 1) & 255) {
+        if (table.keys[slot] == key && std::strlen(table.names[slot]) == length &&
+            StartsNoCase(name, length, table.names[slot], length)) {
             return true;
         }
     }
@@ -109,14 +145,16 @@ struct PlainRuns {
         for (; i < n && s[i] != q; ++i) d[out++] = s[i];
         return i;
     }
-    // Raw contents: stops at "</" (and in pre at "<!" and "<p", where comments and nested pre
-    // elements start), and at a '<' that ends the text.
-    static size_t Raw(const char* s, size_t n, size_t i, bool pre, char* d, size_t& out) {
+    // Raw contents: stops at "</" and the first letter of the element's name (and in pre also at
+    // "<!" and "<p", where comments and nested pre elements start), and at a '<' too near the
+    // end of the text to tell.
+    static size_t Raw(const char* s, size_t n, size_t i, char letter, bool pre, char* d,
+                      size_t& out) {
         for (; i < n; ++i) {
             if (s[i] == '<') {
-                if (i + 1 == n) break;
-                const char next = s[i + 1];
-                if (next == '/' || (pre && (next == '!' || next == 'p' || next == 'P'))) break;
+                if (i + 2 >= n) break;
+                if (s[i + 1] == '/' && Lower(s[i + 2]) == letter) break;
+                if (pre && (s[i + 1] == '!' || Lower(s[i + 1]) == 'p')) break;
             }
             d[out++] = s[i];
         }
@@ -363,7 +401,7 @@ class MarkupMachine {
     // Inside an element whose contents are copied.
     bool RawStep() {
         const bool pre = state_.raw == kPre || state_.raw == kListing;
-        i_ = Runs::Raw(s_, n_, i_, pre, d_, out_);
+        i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], pre, d_, out_);
         if (i_ == n_) return true;
         const size_t available = n_ - i_;
         if (available < kLookAhead && !last_) return false;
@@ -544,4 +582,5 @@ FilterResult FilterCssWith(const char* src, size_t n, char* dst, SafeState& stat
     return CssMachine<Runs>(src, n, dst, state, last).Run();
 }
 
+}  // namespace
 }  // namespace tersanova::kernels::safe

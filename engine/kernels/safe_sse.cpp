@@ -5,9 +5,13 @@
 #include <cstdint>
 
 #include "engine/kernels/safe_kernel_list.h"
-#include "engine/kernels/safe_machine.h"
 
+// The state machine is compiled for this instruction set too, so that the runs inline into it.
+#pragma GCC push_options
+#pragma GCC target("ssse3,popcnt")
 #define TERSANOVA_TARGET __attribute__((target("ssse3,popcnt")))
+
+#include "engine/kernels/safe_machine.h"
 
 namespace {
 
@@ -66,3 +70,5 @@ const SafeKernel kSafeSse = {"sse", safe::FilterMarkupWith<VectorRuns>,
                              safe::FilterCssWith<VectorRuns>};
 
 }  // namespace tersanova::kernels
+
+#pragma GCC pop_options
