@@ -14,9 +14,11 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "engine/error_text.h"
+#include "engine/filter_choice.h"
 #include "engine/filter_markup.h"
 #include "engine/filter_stream.h"
 #include "engine/line_breaks.h"
+#include "engine/safe_filter.h"
 #include "engine/size_count.h"
 #include "engine/size_counter.h"
 #include "files/text_file.h"
@@ -150,26 +152,35 @@ FileRow Batch::StreamToStandardOutput(const std::string& path) {
     const std::int32_t in_count =
         SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
 
-    MarkupFilterStream stream(kPieceBytes);
     SizeCounter out_units(charset);
     const auto emit = [&](std::string_view piece) {
         out_units.Add(piece);
         WriteAll(streams_.out, piece);
     };
-    std::uint64_t offset = 0;
-    while (offset < length) {
-        const std::span<char> room = stream.Room();
-        const std::size_t got = file.Read(
-            room.data(),
-            static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
-            offset);
-        if (got == 0) {
-            break;
+    const auto filter = [&](auto& stream) {
+        std::uint64_t offset = 0;
+        while (offset < length) {
+            const std::span<char> room = stream.Room();
+            const std::size_t got = file.Read(
+                room.data(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
+                offset);
+            if (got == 0) {
+                break;
+            }
+            offset += got;
+            stream.Put(got, emit);
         }
-        offset += got;
-        stream.Put(got, emit);
+        stream.Finish(emit);
+    };
+    const FilterKind kind = FilterFor(options_.profile, path);
+    if (kind == FilterKind::DefaultMarkup) {
+        MarkupFilterStream stream(kPieceBytes);
+        filter(stream);
+    } else {
+        SafeFilterStream stream(kind, kPieceBytes);  // the file's bytes as they stand
+        filter(stream);
     }
-    stream.Finish(emit);
     return MakeFileRow(path, in_count, out_units.Count(), environment_.decimal_separator,
                        PathRule::Posix, charset);
 }
@@ -182,16 +193,31 @@ FileRow Batch::Compress(const WorkItem& item) {
         return StreamToStandardOutput(item.path);
     }
     holder_.Clear();
-    if (item.kind == WorkItem::Kind::StandardInput) {
-        LoadStandardInput();
+    const FilterKind kind = FilterFor(options_.profile, item.path);
+    Text text;
+    std::int32_t in_count = 0;
+    if (kind == FilterKind::DefaultMarkup) {
+        if (item.kind == WorkItem::Kind::StandardInput) {
+            LoadStandardInput();
+        } else {
+            LoadTextFile(item.path, holder_, environment_.charset);
+        }
+        // Counted, filtered and rowed as the window program's CompressHtml does it. The filter
+        // works in the text's own memory: its result is never longer.
+        text = holder_.Take();
+        in_count = SizeCount(text, environment_.charset);
+        FilterMarkupInPlace(text);
     } else {
-        LoadTextFile(item.path, holder_, environment_.charset);
+        // The safe filters keep line breaks inside pre, script and the like as the file has
+        // them, so they work on the file's own bytes; Size in is still counted on the text as
+        // loaded, line breaks normalised, so the figures compare with the default profile's.
+        TextBytes loaded = item.kind == WorkItem::Kind::StandardInput
+                               ? CheckTextBytes(ReadAll(streams_.in, TextHolder::kCapacity), "-",
+                                                environment_.charset)
+                               : LoadTextBytes(item.path, environment_.charset);
+        in_count = loaded.normalised_count;
+        text = FilterText(kind, loaded.bytes);
     }
-    // Counted, filtered and rowed as the window program's CompressHtml does it. The filter works
-    // in the text's own memory: its result is never longer.
-    Text text = holder_.Take();
-    const std::int32_t in_count = SizeCount(text, environment_.charset);
-    FilterMarkupInPlace(text);
     const std::int32_t out_count = SizeCount(text, environment_.charset);
     FileRow row = MakeFileRow(item.path, in_count, out_count, environment_.decimal_separator,
                               PathRule::Posix, environment_.charset);

@@ -7,7 +7,7 @@
 namespace tersanova::cli {
 namespace {
 
-enum class Key { Stdout, DryRun, Format, Recursive, KeepGoing, Quiet, Help, Version };
+enum class Key { Stdout, DryRun, Format, Recursive, KeepGoing, Quiet, Safe, Help, Version };
 
 struct LongOption {
     std::string_view name;
@@ -22,6 +22,7 @@ constexpr LongOption kLongOptions[] = {
     {"recursive", Key::Recursive, false},
     {"keep-going", Key::KeepGoing, false},
     {"quiet", Key::Quiet, false},
+    {"safe", Key::Safe, false},
     {"help", Key::Help, false},
     {"version", Key::Version, false},
 };
@@ -38,6 +39,8 @@ std::optional<Key> ShortKey(char letter) {
             return Key::KeepGoing;
         case 'q':
             return Key::Quiet;
+        case 's':
+            return Key::Safe;
         default:
             return std::nullopt;
     }
@@ -96,6 +99,9 @@ bool Apply(Options& options, Key key) {
             break;
         case Key::Quiet:
             options.quiet = true;
+            break;
+        case Key::Safe:
+            options.profile = Profile::Safe;
             break;
         case Key::Help:
             options.action = Action::Help;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/filter_choice.h"
+
 namespace tersanova::cli {
 
 enum class ReportFormat { Table, Tsv, Json };
@@ -22,6 +24,7 @@ struct Options {
     bool recursive = false;   // -r, --recursive
     bool keep_going = false;  // -k, --keep-going
     bool quiet = false;       // -q, --quiet
+    Profile profile = Profile::Default;  // -s, --safe
     ReportFormat format = ReportFormat::Table;
     std::vector<std::string> operands;  // files, folders and "-", in the order given
 };

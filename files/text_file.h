@@ -1,6 +1,7 @@
 // Loading a file into a text holder and storing the holder's text back over the file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "files/text_holder.h"
@@ -11,6 +12,20 @@ namespace tersanova {
 // Replaces the holder's content with the file's bytes, line breaks normalised to CR LF.
 // Throws EFOpenError, EInvalidOperation or EOutOfMemory; the file is never changed.
 void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset);
+
+// A text's bytes as they stand, with the size count the load would give it (its line breaks
+// normalised to CR LF). For filters that keep line breaks where they are.
+struct TextBytes {
+    Text bytes;
+    std::int32_t normalised_count = 1;
+};
+
+// Checks bytes read for `path` as LoadTextFile does (no NUL byte, within the holder's capacity
+// once normalised) and counts them. Throws EInvalidOperation.
+TextBytes CheckTextBytes(Text bytes, const std::string& path, const Charset& charset);
+
+// Reads the file with LoadTextFile's checks and errors, its line breaks left as they are.
+TextBytes LoadTextBytes(const std::string& path, const Charset& charset);
 
 // Rewrites the file in place with exactly the holder's bytes.
 // Throws EFCreateError, EWriteError or EOutOfMemory.

@@ -10,6 +10,7 @@
 
 #include "engine/large_text.h"
 #include "engine/line_breaks.h"
+#include "engine/size_count.h"
 #include "files/open_for_reading.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
@@ -98,6 +99,35 @@ void LoadTextFile(const std::string& path, TextHolder& holder, const Charset& ch
             bytes.swap(text);
         }
         holder.Put(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+TextBytes CheckTextBytes(Text bytes, const std::string& path, const Charset& charset) {
+    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+        throw EInvalidOperation::NulBytes(path);
+    }
+    const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
+    if (!TextHolder::Fits(length)) {
+        throw EInvalidOperation::MemoCapacity();
+    }
+    // Each byte the normalisation adds is a CR or an LF: one unit in every charset.
+    const std::int64_t units =
+        SizeUnits(bytes, charset) + static_cast<std::int64_t>(length - bytes.size());
+    return {std::move(bytes), SizeCountOfUnits(units)};
+}
+
+TextBytes LoadTextBytes(const std::string& path, const Charset& charset) {
+    try {
+        Text bytes;
+        std::size_t front = 0;
+        {
+            const FileDescriptor file = OpenForReading(path);
+            bytes = ReadToEnd(path, file.Get(), front);
+        }
+        bytes.erase(0, front);
+        return CheckTextBytes(std::move(bytes), path, charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
