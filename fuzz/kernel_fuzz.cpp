@@ -1,17 +1,21 @@
 // Feeds the fuzzer's bytes to every kernel the processor runs and compares each result with the
 // plain definitions: the markup filter (into a buffer of exactly the input's size, and in place),
 // line-break normalisation (into a buffer of its own, and to the start of the buffer holding the
-// input) and the UTF-16 count of UTF-8. Buffers are exactly as long as needed, so the address
-// sanitizer reports any read or write beyond them.
+// input) and the UTF-16 count of UTF-8; and every kernel of the safe profile's family against its
+// plain kernel, on the whole text and fed in two pieces cut where the first byte says. Buffers
+// are exactly as long as needed, so the address sanitizer reports any read or write beyond them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <algorithm>
 
 #include "engine/filter_markup.h"
 #include "engine/kernels.h"
 #include "engine/line_breaks.h"
+#include "engine/safe_filter.h"
 #include "engine/size_count.h"
 
 namespace {
@@ -24,6 +28,28 @@ std::unique_ptr<char[]> Copy(const char* text, std::size_t n) {
     std::unique_ptr<char[]> copy(new char[n == 0 ? 1 : n]);
     if (n != 0) std::memcpy(copy.get(), text, n);
     return copy;
+}
+
+// The safe filter over the text in two pieces, the first ending at `cut`: the second call gets
+// what the first left, with the rest after it. Each piece sits in a buffer of its own length.
+std::string SafeInPieces(tersanova::SafeFilterFunction filter, const char* text, std::size_t n,
+                         std::size_t cut) {
+    std::string out;
+    tersanova::SafeState state;
+    std::size_t settled = 0;
+    for (const std::size_t end : {cut, n}) {
+        const bool last = end == n;
+        const std::size_t length = std::max(end, settled) - settled;
+        std::unique_ptr<char[]> piece = Copy(text + settled, length);
+        std::unique_ptr<char[]> written(new char[length == 0 ? 1 : length]);
+        const tersanova::FilterResult result =
+            filter(piece.get(), length, written.get(), state, last);
+        Check(result.consumed <= length && result.written <= result.consumed);
+        out.append(written.get(), result.written);
+        settled += result.consumed;
+        if (last) Check(settled == n);
+    }
+    return out;
 }
 
 }  // namespace
@@ -63,6 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
               std::memcmp(shared.get(), normal.get(), normal_length) == 0);
 
         Check(kernel->utf16_units_of_utf8(in, n) == units);
+    }
+
+    const std::size_t cut = n == 0 ? 0 : static_cast<unsigned char>(in[0]) % (n + 1);
+    for (const SafeFilterFunction plain : {SafeMarkupReference, SafeCssReference}) {
+        const std::string whole = SafeInPieces(plain, in, n, n);
+        for (const SafeKernel* kernel : SupportedSafeKernels()) {
+            const SafeFilterFunction filter =
+                plain == SafeMarkupReference ? kernel->markup : kernel->css;
+            Check(SafeInPieces(filter, in, n, n) == whole);
+            Check(SafeInPieces(filter, in, n, cut) == whole);
+        }
     }
     return 0;
 }
