@@ -7,8 +7,12 @@
 #include "engine/kernels/safe_kernel_list.h"
 
 // The state machine is compiled for this instruction set too, so that the runs inline into it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi,bmi2,popcnt")
+#endif
 #define TERSANOVA_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 #include "engine/kernels/safe_machine.h"
@@ -59,4 +63,8 @@ const SafeKernel kSafeAvx2 = {"avx2", safe::FilterMarkupWith<VectorRuns>,
 
 }  // namespace tersanova::kernels
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

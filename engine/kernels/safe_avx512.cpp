@@ -7,8 +7,12 @@
 #include "engine/kernels/safe_kernel_list.h"
 
 // The state machine is compiled for this instruction set too, so that the runs inline into it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,bmi,bmi2,popcnt")
+#endif
 #define TERSANOVA_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
 
 #include "engine/kernels/safe_machine.h"
@@ -45,4 +49,8 @@ const SafeKernel kSafeAvx512 = {"avx512", safe::FilterMarkupWith<VectorRuns>,
 
 }  // namespace tersanova::kernels
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -7,8 +7,12 @@
 #include "engine/kernels/safe_kernel_list.h"
 
 // The state machine is compiled for this instruction set too, so that the runs inline into it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3,popcnt"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("ssse3,popcnt")
+#endif
 #define TERSANOVA_TARGET __attribute__((target("ssse3,popcnt")))
 
 #include "engine/kernels/safe_machine.h"
@@ -71,4 +75,8 @@ const SafeKernel kSafeSse = {"sse", safe::FilterMarkupWith<VectorRuns>,
 
 }  // namespace tersanova::kernels
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
