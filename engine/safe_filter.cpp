@@ -30,7 +30,7 @@ const SafeKernelList& Supported() {
         SafeKernelList found;
 #if defined(TERSANOVA_X86_KERNELS)
         const kernels::CpuLevels& cpu = kernels::DetectedCpuLevels();
-        if (cpu.avx512) found.Add(kernels::kSafeAvx512);
+        if (cpu.avx512bw) found.Add(kernels::kSafeAvx512);
         if (cpu.avx2) found.Add(kernels::kSafeAvx2);
         if (cpu.sse) found.Add(kernels::kSafeSse);
 #endif
