@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/filter_choice.h"
 #include "system/charset.h"
 
 namespace tersanova::batch {
@@ -40,6 +41,8 @@ struct FileJob {
 struct FileSettings {
     const Charset& charset;
     std::string_view decimal_separator;
+    // Which filters the files get: the window program's, or the safe profile's by file type.
+    Profile profile = Profile::Default;
 };
 
 }  // namespace tersanova::batch

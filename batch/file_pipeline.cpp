@@ -5,7 +5,9 @@
 #include "batch/row_around_filter.h"
 #include "batch/streamed_file.h"
 #include "batch/text_store.h"
+#include "engine/filter_choice.h"
 #include "engine/filter_markup.h"
+#include "engine/safe_filter.h"
 #include "engine/size_count.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
@@ -27,6 +29,28 @@ std::size_t LoadText(const FileJob& job, TextHolder& holder, const Charset& char
         return LoadTextFromDescriptor(job.input_fd, job.path, holder, charset);
     }
     return LoadTextFile(job.path, holder, charset);
+}
+
+// A file whose filter keeps line breaks where they are (the safe profile's): it works on the
+// file's own bytes, so a pre block of a file with LF breaks stays as it is and the file never
+// grows; Size in is still counted on the text as loaded, line breaks normalised, so the figures
+// compare with the default profile's.
+FileRow PrepareOwnBytes(const FileJob& job, FilterKind kind, TextHolder& holder,
+                        const FileSettings& settings, RowObserver& observer) {
+    TextBytes loaded = job.input_fd >= 0
+                           ? LoadTextBytesFromDescriptor(job.input_fd, job.path, settings.charset)
+                           : LoadTextBytes(job.path, settings.charset);
+    Text text;
+    FileRow row = RowAroundFilter(job.path, loaded.normalised_count, loaded.bytes.size(), settings,
+                                  observer, [&] {
+                                      text = FilterText(kind, loaded.bytes);
+                                      return SizeCount(text, settings.charset);
+                                  });
+    row.bytes_in = loaded.bytes.size();
+    row.bytes_out = text.size();
+    holder.Put(std::move(text));
+    holder.SetSource(loaded.source);
+    return row;
 }
 
 }  // namespace
@@ -52,6 +76,10 @@ FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& 
         return StreamFile(job.path, job.output_fd, settings, observer);
     }
     holder.Clear();
+    const FilterKind kind = FilterFor(settings.profile, job.path);
+    if (kind != FilterKind::DefaultMarkup) {
+        return PrepareOwnBytes(job, kind, holder, settings, observer);
+    }
     const std::size_t bytes_in = LoadText(job, holder, settings.charset);
     Text text = holder.Take();
     FileRow row;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "batch/row_around_filter.h"
+#include "engine/filter_choice.h"
 #include "engine/filter_stream.h"
+#include "engine/safe_filter.h"
 #include "engine/size_count.h"
 #include "engine/size_counter.h"
 #include "files/text_file_reader.h"
@@ -51,27 +53,36 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
 
     std::uint64_t written = 0;
     FileRow row = RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
-        MarkupFilterStream stream(kPieceBytes);
         SizeCounter out_units(charset);
         const auto emit = [&](std::string_view piece) {
             out_units.Add(piece);
             WriteAll(out_fd, piece);
             written += piece.size();
         };
-        std::uint64_t offset = 0;
-        while (offset < length) {
-            const std::span<char> room = stream.Room();
-            const std::size_t got = file.Read(
-                room.data(),
-                static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
-                offset);
-            if (got == 0) {
-                break;
+        const auto filter = [&](auto& stream) {
+            std::uint64_t offset = 0;
+            while (offset < length) {
+                const std::span<char> room = stream.Room();
+                const std::size_t got = file.Read(
+                    room.data(),
+                    static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
+                    offset);
+                if (got == 0) {
+                    break;
+                }
+                offset += got;
+                stream.Put(got, emit);
             }
-            offset += got;
-            stream.Put(got, emit);
+            stream.Finish(emit);
+        };
+        const FilterKind kind = FilterFor(settings.profile, path);
+        if (kind == FilterKind::DefaultMarkup) {
+            MarkupFilterStream stream(kPieceBytes);
+            filter(stream);
+        } else {
+            SafeFilterStream stream(kind, kPieceBytes);  // the file's bytes as they stand
+            filter(stream);
         }
-        stream.Finish(emit);
         return out_units.Count();
     });
     row.bytes_in = length;

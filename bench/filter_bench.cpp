@@ -1,4 +1,4 @@
-// Throughput of the per-file kernels, each kernel the processor runs beside the plain
+// Throughput of the per-file kernels (the default and the safe profile's filters among them), each kernel the processor runs beside the plain
 // byte-at-a-time loop ("plain", the reference) and memcpy, in decimal bytes per second (the
 // "bytes" counter), on generated pages and on real documentation. Every benchmark is repeated;
 // the _max and _min rows of the bytes counter give the best and the worst run.
@@ -14,6 +14,7 @@
 #include "corpus.h"
 #include "engine/filter_stream.h"
 #include "engine/kernels.h"
+#include "engine/safe_filter.h"
 
 namespace {
 
@@ -123,6 +124,26 @@ void RegisterAll() {
                      benchmark::DoNotOptimize(total);
                      CountBytes(s, text.size());
                  });
+    }
+    // The safe profile's markup filter, each kernel of its family, on the same texts.
+    for (const Corpus& corpus : Corpora()) {
+        const std::string& text = corpus.text;
+        const std::string suffix = std::string("/") + corpus.name;
+        Register("safe/memcpy" + suffix, [&text, memcpy_work](benchmark::State& s) {
+            Measure(s, text, memcpy_work, SameSize);
+        });
+        for (const tersanova::SafeKernel* kernel : tersanova::SupportedSafeKernels()) {
+            Register(std::string("safe/") + kernel->name + suffix,
+                     [&text, kernel](benchmark::State& s) {
+                         Measure(
+                             s, text,
+                             [kernel](const char* src, std::size_t n, char* dst) {
+                                 tersanova::SafeState state;
+                                 return kernel->markup(src, n, dst, state, true).written;
+                             },
+                             SameSize);
+                     });
+        }
     }
     // Line-break normalisation: the generated pages with LF breaks (one lone break a line) and
     // the documentation as installed.

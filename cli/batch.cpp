@@ -43,7 +43,9 @@ int Batch::Run(const std::vector<WorkItem>& items) {
     }
     progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet,
                       environment_.terminal_takes_escapes);
-    bool done = batch::RunBatch(jobs, {environment_.charset, environment_.decimal_separator},
+    bool done = batch::RunBatch(jobs,
+                                {environment_.charset, environment_.decimal_separator,
+                                 options_.profile},
                                 options_.keep_going, *this,
                                 options_.no_sync ? Durability::Unsynced : Durability::Synced);
     progress_->Erase();

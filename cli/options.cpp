@@ -261,11 +261,10 @@ void CheckOperands(const Options& options) {
     }
     // Options that are understood but whose work this version does not do yet: refused rather
     // than run without them.
-    const char* unbuilt = !options.output_dir.empty()       ? "--output"
-                          : options.jobs > 1                 ? "--jobs with more than one worker"
-                          : options.min_saving.has_value()   ? "--min-saving"
-                          : options.profile == Profile::Safe ? "--safe"
-                                                             : nullptr;
+    const char* unbuilt = !options.output_dir.empty()     ? "--output"
+                          : options.jobs > 1               ? "--jobs with more than one worker"
+                          : options.min_saving.has_value() ? "--min-saving"
+                                                           : nullptr;
     if (unbuilt != nullptr) {
         throw UsageError(std::string(unbuilt) + " is not supported yet");
     }

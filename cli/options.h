@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/filter_choice.h"
+
 namespace tersanova::cli {
 
 enum class ReportFormat { Table, Tsv, Json };
 
-// Which filter compresses the texts.
-enum class Profile { Default, Safe };
 
 enum class Action {
     Run,      // work on the files

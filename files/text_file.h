@@ -2,6 +2,8 @@
 // the file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/text_holder.h"
@@ -22,6 +24,24 @@ inline constexpr const char* kStandardInputName = "-";
 // standard input") for kStandardInputName, "Cannot read " + name otherwise.
 std::size_t LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
                                    const Charset& charset);
+
+// A text's bytes as they stand, with the size count the load would give it (its line breaks
+// normalised to CR LF). For filters that keep line breaks where they are.
+struct TextBytes {
+    Text bytes;
+    std::int32_t normalised_count = 1;
+    std::optional<FileIdentity> source;  // the file it was read from, as it stood; none for a pipe
+};
+
+// Checks bytes read for `path` as LoadTextFile does (no NUL byte, within the holder's capacity
+// once normalised) and counts them. Throws EInvalidOperation.
+TextBytes CheckTextBytes(Text bytes, const std::string& path, const Charset& charset);
+
+// Reads the file with LoadTextFile's checks and errors, its line breaks left as they are.
+TextBytes LoadTextBytes(const std::string& path, const Charset& charset);
+
+// The same for what the descriptor gives, as LoadTextFromDescriptor reads it.
+TextBytes LoadTextBytesFromDescriptor(int fd, const std::string& name, const Charset& charset);
 
 // Rewrites the file in place with exactly the holder's bytes.
 // Throws EFCreateError, EWriteError or EOutOfMemory.

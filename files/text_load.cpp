@@ -13,6 +13,7 @@
 
 #include "engine/large_text.h"
 #include "engine/line_breaks.h"
+#include "engine/size_count.h"
 #include "files/open_for_reading.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
@@ -124,27 +125,58 @@ std::size_t PutNormalised(ReadBytes read, const std::string& name, TextHolder& h
 
 }  // namespace
 
+namespace {
+
+// The whole file at path, read to its end, and the file as it stood (with the length read): any
+// change meanwhile makes a later store refuse.
+ReadBytes ReadFile(const std::string& path, FileIdentity& source) {
+    std::optional<ReadBytes> read;
+    const FileDescriptor file = OpenForReading(path);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    source = FileIdentity::Of(info);
+    read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
+                     ReadAt);
+    if (!read) {
+        throw EFOpenError(path, errno);
+    }
+    source.size = read->bytes.size() - read->front;
+    return std::move(*read);
+}
+
+// What the descriptor gives from where it stands to its end; `name` stands for it in messages.
+ReadBytes ReadDescriptor(int fd, const std::string& name) {
+    // What is left of a regular file from where the descriptor stands; nothing is known of a
+    // pipe's length.
+    std::size_t expected = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t at = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+        expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
+    }
+    std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadOn);
+    if (!read) {
+        throw Exception(name == kStandardInputName ? std::string("Cannot read standard input")
+                                                   : "Cannot read " + name);
+    }
+    return std::move(*read);
+}
+
+// The bytes read, as they stand.
+Text BytesOf(ReadBytes read) {
+    read.bytes.erase(0, read.front);
+    return std::move(read.bytes);
+}
+
+}  // namespace
+
 std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
-        std::optional<ReadBytes> read;
         FileIdentity source;
-        {
-            const FileDescriptor file = OpenForReading(path);
-            struct stat info {};
-            if (::fstat(file.Get(), &info) != 0) {
-                throw EFOpenError(path, errno);
-            }
-            // The file as it stood before reading, with the length read: any change meanwhile
-            // makes a later store refuse.
-            source = FileIdentity::Of(info);
-            read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
-                             ReadAt);
-            if (!read) {
-                throw EFOpenError(path, errno);
-            }
-        }
-        source.size = read->bytes.size() - read->front;
-        const std::size_t bytes_read = PutNormalised(std::move(*read), path, holder, charset);
+        ReadBytes read = ReadFile(path, source);
+        const std::size_t bytes_read = PutNormalised(std::move(read), path, holder, charset);
         holder.SetSource(source);
         return bytes_read;
     } catch (const std::bad_alloc&) {
@@ -153,22 +185,45 @@ std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Char
 }
 
 std::size_t LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
-                            const Charset& charset) {
+                                   const Charset& charset) {
     try {
-        // What is left of a regular file from where the descriptor stands; nothing is known of
-        // a pipe's length.
-        std::size_t expected = 0;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            const off_t at = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
-            expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
-        }
-        std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadOn);
-        if (!read) {
-            throw Exception(name == kStandardInputName ? std::string("Cannot read standard input")
-                                                       : "Cannot read " + name);
-        }
-        return PutNormalised(std::move(*read), name, holder, charset);
+        return PutNormalised(ReadDescriptor(fd, name), name, holder, charset);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+TextBytes CheckTextBytes(Text bytes, const std::string& path, const Charset& charset) {
+    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+        throw EInvalidOperation::NulBytes(path);
+    }
+    const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
+    if (!TextHolder::Fits(length)) {
+        throw EInvalidOperation::MemoCapacity();
+    }
+    // Each byte the normalisation adds is a CR or an LF: one unit in every charset.
+    const std::int64_t units =
+        SizeUnits(bytes, charset) + static_cast<std::int64_t>(length - bytes.size());
+    TextBytes checked;
+    checked.normalised_count = SizeCountOfUnits(units);
+    checked.bytes = std::move(bytes);
+    return checked;
+}
+
+TextBytes LoadTextBytes(const std::string& path, const Charset& charset) {
+    try {
+        FileIdentity source;
+        TextBytes loaded = CheckTextBytes(BytesOf(ReadFile(path, source)), path, charset);
+        loaded.source = source;
+        return loaded;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+TextBytes LoadTextBytesFromDescriptor(int fd, const std::string& name, const Charset& charset) {
+    try {
+        return CheckTextBytes(BytesOf(ReadDescriptor(fd, name)), name, charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

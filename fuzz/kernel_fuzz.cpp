@@ -3,8 +3,9 @@
 // and in place), line-break normalisation (its length, the text into a buffer of its own, and to
 // the start of the buffer holding the input) and the UTF-16 count of UTF-8. The first byte picks
 // where the text is cut into pieces, which go through each operation one after another as a
-// stream feeds them. Buffers are exactly as long as needed, so the address sanitizer reports any
-// read or write beyond them.
+// stream feeds them. Every kernel of the safe profile's family is held against its plain kernel
+// the same way, whole and in those pieces. Buffers are exactly as long as needed, so the address
+// sanitizer reports any read or write beyond them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "engine/kernels.h"
 #include "engine/line_breaks.h"
+#include "engine/safe_filter.h"
 
 namespace {
 
@@ -145,6 +147,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return r.consumed;
         });
         Check(units_in_pieces == units);
+    }
+
+    // The safe filters never write into their input, and may leave a whole unfinished tag or
+    // comment for the next piece.
+    const auto safe_whole = [&](SafeFilterFunction filter) {
+        std::unique_ptr<char[]> out(new char[n == 0 ? 1 : n]);
+        SafeState state;
+        const FilterResult r = filter(in, n, out.get(), state, true);
+        Check(r.consumed == n && r.written <= n);
+        return std::string(out.get(), r.written);
+    };
+    for (const SafeFilterFunction reference : {SafeMarkupReference, SafeCssReference}) {
+        const std::string expected_safe = safe_whole(reference);
+        for (const SafeKernel* kernel : SupportedSafeKernels()) {
+            const SafeFilterFunction filter =
+                reference == SafeMarkupReference ? kernel->markup : kernel->css;
+            Check(safe_whole(filter) == expected_safe);
+            std::string pieces;
+            SafeState state;
+            Feed(in, ends, n, [&](char* src, std::size_t length, bool last) {
+                std::unique_ptr<char[]> out(new char[length == 0 ? 1 : length]);
+                const FilterResult r = filter(src, length, out.get(), state, last);
+                Check(r.written <= r.consumed);
+                pieces.append(out.get(), r.written);
+                return r.consumed;
+            });
+            Check(pieces == expected_safe);
+        }
     }
     return 0;
 }

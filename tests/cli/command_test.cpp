@@ -521,6 +521,60 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{}, "missing file operand."},
         UsageCase{{"-"}, "standard input ('-') is read only with --stdout or --dry-run."}));
 
+using SafeProfile = CliTest;
+
+// A page with LF line breaks whose pre block and script must stay as they are.
+const std::string kSafePage =
+    "<ul>\n  <li>One</li>\n  <li>Two  words</li>\n</ul>\n<!-- note -->\n"
+    "<pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre>\n<script>\n// line\nrun();\n</script>\n";
+const std::string kSafePageCompressed =
+    "<ul><li>One</li><li>Two words</li></ul><pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre>"
+    "<script>\n// line\nrun();\n</script>";
+
+TEST_F(SafeProfile, KeepsPreAndScriptAsTheFileHasThemAndCountsSizeInAsTheDefault) {
+    Write("a.html", kSafePage);
+    Write("b.html", kSafePage);
+    const ProcessResult safe = Cli({"-s", "--format=tsv", "a.html"});
+    ASSERT_EQ(safe.status, 0) << safe.err;
+    EXPECT_EQ(Read("a.html"), kSafePageCompressed);
+    const ProcessResult plain = Cli({"--format=tsv", "b.html"});
+    EXPECT_EQ(Cells(Lines(safe.out).at(0)).at(2), Cells(Lines(plain.out).at(0)).at(2));
+    // Standard input and -c give the same text and row.
+    const ProcessResult from_stdin = Cli({"--safe", "-c", "--format=tsv"}, kSafePage);
+    EXPECT_EQ(from_stdin.out, kSafePageCompressed);
+    Write("c.html", kSafePage);
+    const ProcessResult from_file = Cli({"-cs", "--format=tsv", "c.html"});
+    EXPECT_EQ(from_file.out, kSafePageCompressed);
+    EXPECT_EQ(Read("c.html"), kSafePage);
+    EXPECT_EQ(Cells(Lines(from_file.err).at(0)).at(2), Cells(Lines(safe.out).at(0)).at(2));
+    EXPECT_EQ(Cells(Lines(from_file.err).at(0)).at(3), Cells(Lines(safe.out).at(0)).at(3));
+}
+
+TEST_F(SafeProfile, FiltersEachTypeItsWayInAWalkedFolder) {
+    Write("site/robots.txt", "User-agent: *\nDisallow: /x/\n");
+    Write("site/a.css", "/* c */\na  {\n  color: red;\n}\n");
+    Write("site/a.php", "<?php  echo 1;  ?>\n<p>\n  x\n</p>\n");
+    ASSERT_EQ(Cli({"-s", "-r", "-q", "site"}).status, 0);
+    EXPECT_EQ(Read("site/robots.txt"), "User-agent: *\nDisallow: /x/\n");
+    EXPECT_EQ(Read("site/a.css"), "a { color: red; }");
+    EXPECT_EQ(Read("site/a.php"), "<?php  echo 1;  ?><p>x</p>");
+}
+
+TEST_F(SafeProfile, LargeFileToStandardOutputGivesTheInPlaceText) {
+    std::string page;
+    while (page.size() < (std::size_t{3} << 20)) {
+        page += "<p>\n  some   text <!-- a\n comment --> <b>bold</b>\n</p>\n<pre>  x\n  y</pre>\n";
+    }
+    page += "<!--" + std::string(std::size_t{1} << 20, '-') + "\n-->  <p>end</p>\n";
+    Write("page.html", page);
+    const ProcessResult c = Cli({"-cs", "--format=json", "page.html"});
+    ASSERT_EQ(c.status, 0) << c.err;
+    const ProcessResult in_place = Cli({"-s", "--format=json", "page.html"});
+    ASSERT_EQ(in_place.status, 0) << in_place.err;
+    EXPECT_TRUE(c.out == Read("page.html"));
+    EXPECT_EQ(c.err, in_place.out);
+}
+
 using Information = CliTest;
 
 TEST_F(Information, HelpAndVersionGoToStandardOutput) {

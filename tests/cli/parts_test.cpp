@@ -122,12 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckOperands, RefusesWhatThisVersionDoesNotDoYet) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-o", "dist", "a"}, {"-j2", "a"}, {"--min-saving=0", "a"},
-          {"-s", "a"}}) {
+         {std::vector<std::string>{"-o", "dist", "a"}, {"-j2", "a"}, {"--min-saving=0", "a"}}) {
         EXPECT_THROW(CheckOperands(ParseOptions(args)), UsageError) << args.front();
     }
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-j1", "a"}, {"-j0", "a"}, {"--no-sync", "-L", "-a", "a"}}) {
+         {std::vector<std::string>{"-j1", "a"}, {"-j0", "a"}, {"--no-sync", "-L", "-a", "a"}, {"-s", "a"}}) {
         EXPECT_NO_THROW(CheckOperands(ParseOptions(args))) << args.front();
     }
 }

@@ -1,0 +1,586 @@
+// The safe profile's filters as one state machine over a text, written once for every kernel.
+// A kernel supplies the runs: how far plain bytes go from a position in each state, copying
+// them as they are. The plain kernel looks at one byte at a time; the vector ones a block at a
+// time, and finish with the plain runs where fewer than a block's bytes are left. Everything
+// that is not a run (tags, comments, whitespace runs, the ends of elements) is decided here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "engine/safe_filter.h"
+
+// Everything here has internal linkage: each kernel's file compiles its own copy for its
+// instruction set, and no copy built for one set can stand in for another's.
+namespace tersanova::kernels::safe {
+namespace {
+
+using std::size_t;
+
+inline bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when the bytes at p equal the lower-case word, letters compared without case.
+inline bool StartsNoCase(const char* p, size_t available, const char* word, size_t length) {
+    if (available < length) return false;
+    for (size_t k = 0; k < length; ++k) {
+        if (Lower(p[k]) != word[k]) return false;
+    }
+    return true;
+}
+
+// Elements whose contents are copied byte for byte, up to their end tag (plaintext has none).
+struct RawElement {
+    const char* name;
+    size_t length;
+};
+inline constexpr RawElement kRawElements[] = {
+    {"pre", 3},   {"textarea", 8}, {"script", 6},    {"style", 5},
+    {"xmp", 3},   {"listing", 7},  {"plaintext", 9},
+};
+inline constexpr std::uint8_t kPre = 0;
+inline constexpr std::uint8_t kListing = 5;
+inline constexpr std::uint8_t kPlaintext = 6;
+
+// Elements a browser lays out as blocks (and those of the head, which show nothing): whitespace
+// beside their tags is not rendered.
+inline constexpr const char* kBlockElements[] = {
+    "address", "article", "aside",    "base",     "blockquote", "body",   "caption",
+    "center",  "col",     "colgroup", "dd",       "details",    "dialog", "dir",
+    "div",     "dl",      "dt",       "fieldset", "figcaption", "figure", "footer",
+    "form",    "frame",   "frameset", "h1",       "h2",         "h3",     "h4",
+    "h5",      "h6",      "head",     "header",   "hgroup",     "hr",     "html",
+    "legend",  "li",      "link",     "listing",  "main",       "menu",   "meta",
+    "nav",     "ol",      "optgroup", "option",   "p",          "pre",    "search",
+    "section", "summary", "table",    "tbody",    "td",         "tfoot",  "th",
+    "thead",   "title",   "tr",       "ul",
+};
+
+// A tag name of up to 12 bytes as a number: its first 8 bytes in lower case, its length and a
+// sum of the rest. Equal names give equal keys; the table lookup confirms the name.
+inline std::uint64_t NameKey(const char* name, size_t length) {
+    std::uint64_t key = 0;
+    for (size_t k = 0; k < length && k < 8; ++k) {
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(name[k]))) << (8 * k);
+    }
+    std::uint64_t rest = length;
+    for (size_t k = 8; k < length; ++k) rest = rest * 31 + static_cast<unsigned char>(Lower(name[k]));
+    return key ^ (rest * 0x9E3779B97F4A7C15ULL);
+}
+
+inline bool IsBlockElement(const char* name, size_t length) {
+    struct Table {
+        std::uint64_t keys[256];
+        const char* names[256];
+    };
+    static const Table table = [] {
+        Table t{};
+        for (const char* block : kBlockElements) {
+            const std::uint64_t key = NameKey(block, std::strlen(block));
+            size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
+            while (t.names[slot] != nullptr) slot = (slot + 1) & 255;
+            t.keys[slot] = key;
+            t.names[slot] = block;
+        }
+        return t;
+    }();
+    if (length == 0 || length > 10) return false;
+    const std::uint64_t key = NameKey(name, length);
+    for (size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
+         table.names[slot] != nullptr; slot = (slot + 1) & 255) {
+        if (table.keys[slot] == key && std::strlen(table.names[slot]) == length &&
+            StartsNoCase(name, length, table.names[slot], length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline int RawElementOf(const char* name, size_t length) {
+    for (size_t k = 0; k < std::size(kRawElements); ++k) {
+        if (kRawElements[k].length == length && StartsNoCase(name, length, kRawElements[k].name,
+                                                             length)) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+// Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
+// form, "</plaintext" plus one byte the longest end tag).
+inline constexpr size_t kLookAhead = 16;
+
+// The plain runs. Each copies bytes from src[i] to dst[out] while they need no decision and
+// returns the position of the first one that does (n when none does).
+struct PlainRuns {
+    // Text between tags: stops at '<' and at whitespace, except a lone space before plain text.
+    static size_t Text(const char* s, size_t n, size_t i, char* d, size_t& out) {
+        for (; i < n; ++i) {
+            const char c = s[i];
+            if (c == '<') break;
+            if (IsSpace(c) && (c != ' ' || i + 1 == n || IsSpace(s[i + 1]) || s[i + 1] == '<')) {
+                break;
+            }
+            d[out++] = c;
+        }
+        return i;
+    }
+    // Inside a tag, outside quoted values: stops at '>', '=' and whitespace, except a lone space.
+    static size_t Tag(const char* s, size_t n, size_t i, char* d, size_t& out) {
+        for (; i < n; ++i) {
+            const char c = s[i];
+            if (c == '>' || c == '=') break;
+            if (IsSpace(c) && (c != ' ' || i + 1 == n || IsSpace(s[i + 1]))) break;
+            d[out++] = c;
+        }
+        return i;
+    }
+    // Stops at the byte q.
+    static size_t Until(const char* s, size_t n, size_t i, char q, char* d, size_t& out) {
+        for (; i < n && s[i] != q; ++i) d[out++] = s[i];
+        return i;
+    }
+    // Raw contents: stops at "</" and the first letter of the element's name (and in pre also at
+    // "<!" and "<p", where comments and nested pre elements start), and at a '<' too near the
+    // end of the text to tell.
+    static size_t Raw(const char* s, size_t n, size_t i, char letter, bool pre, char* d,
+                      size_t& out) {
+        for (; i < n; ++i) {
+            if (s[i] == '<') {
+                if (i + 2 >= n) break;
+                if (s[i + 1] == '/' && Lower(s[i + 2]) == letter) break;
+                if (pre && (s[i + 1] == '!' || Lower(s[i + 1]) == 'p')) break;
+            }
+            d[out++] = s[i];
+        }
+        return i;
+    }
+    // Style sheets: stops at quotes, backslashes, "/*", a '/' that ends the text, and whitespace
+    // except a lone space before neither whitespace nor '/'.
+    static size_t Css(const char* s, size_t n, size_t i, char* d, size_t& out) {
+        for (; i < n; ++i) {
+            const char c = s[i];
+            if (c == '"' || c == '\'' || c == '\\') break;
+            if (c == '/' && (i + 1 == n || s[i + 1] == '*')) break;
+            if (IsSpace(c) && (c != ' ' || i + 1 == n || IsSpace(s[i + 1]) || s[i + 1] == '/')) {
+                break;
+            }
+            d[out++] = c;
+        }
+        return i;
+    }
+    // The first position k >= i where s[k] == a and s[k + 1] == b; n when there is none.
+    static size_t FindPair(const char* s, size_t n, size_t i, char a, char b) {
+        for (; i + 1 < n; ++i) {
+            if (s[i] == a && s[i + 1] == b) return i;
+        }
+        return n;
+    }
+};
+
+// The position just after the first "<first><first>>" (such as "-->" or "]]>") from i on, or 0
+// when the text has none.
+template <typename Runs>
+size_t AfterCloser(const char* s, size_t n, size_t i, char first) {
+    for (;;) {
+        const size_t k = Runs::FindPair(s, n, i, first, first);
+        if (k + 2 >= n) return 0;
+        if (s[k + 2] == '>') return k + 3;
+        i = k + 1;
+    }
+}
+
+// The position just after the first "<a><b>" from i on, or 0 when the text has none.
+template <typename Runs>
+size_t AfterPair(const char* s, size_t n, size_t i, char a, char b) {
+    const size_t k = Runs::FindPair(s, n, i, a, b);
+    return k >= n ? 0 : k + 2;
+}
+
+inline bool Has(const char* s, size_t from, size_t to, const char* word, size_t length) {
+    for (size_t k = from; k + length <= to; ++k) {
+        if (std::memcmp(s + k, word, length) == 0) return true;
+    }
+    return false;
+}
+
+template <typename Runs>
+class MarkupMachine {
+  public:
+    MarkupMachine(const char* s, size_t n, char* d, SafeState& state, bool last)
+        : s_(s), n_(n), d_(d), state_(state), last_(last) {}
+
+    FilterResult Run() {
+        while (i_ < n_) {
+            const bool more = state_.mode == SafeState::Mode::Raw ? RawStep() : TextStep();
+            if (!more) return Stop(i_);
+        }
+        if (!last_) return Stop(n_);
+        if (space_open_) out_ = back_out_;  // whitespace at the end of the text
+        state_ = SafeState{};
+        return {n_, out_};
+    }
+
+  private:
+    // Ends the call at `at`, or where an open whitespace run began: its fate is not known yet.
+    FilterResult Stop(size_t at) {
+        if (space_open_) {
+            state_.mode = SafeState::Mode::Markup;
+            state_.boundary = false;
+            return {back_in_, back_out_};
+        }
+        return {at, out_};
+    }
+
+    void Emit(char c) { d_[out_++] = c; }
+    void Copy(size_t from, size_t to) {
+        std::memcpy(d_ + out_, s_ + from, to - from);
+        out_ += to - from;
+    }
+    // What was written is something shown: whitespace after it counts again.
+    void Shown() {
+        space_open_ = false;
+        state_.boundary = false;
+    }
+    // The rest of the text as it stands (a construct that is not closed).
+    void CopyRest(size_t from) {
+        Copy(from, n_);
+        i_ = n_;
+        Shown();
+    }
+    // A construct from i_ to `end` (0: not closed) kept byte for byte. Returns false when the
+    // call must stop for more text.
+    bool Keep(size_t end) {
+        if (end == 0) {
+            if (!last_) return false;
+            CopyRest(i_);
+            return true;
+        }
+        Copy(i_, end);
+        i_ = end;
+        Shown();
+        return true;
+    }
+
+    bool TextStep() {
+        // Beside a block tag, or after a space already written (a comment between), even a lone
+        // space goes, so the run starts past it.
+        if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
+            const size_t start = i_;
+            i_ = Runs::Text(s_, n_, i_, d_, out_);
+            if (i_ != start) Shown();
+            if (i_ == n_) return true;
+            if (s_[i_] == '<') return Markup();
+        }
+        size_t j = i_;
+        while (j < n_ && IsSpace(s_[j])) ++j;
+        if (j == n_ && !last_) return false;
+        if (!state_.boundary && !space_open_) {
+            back_in_ = i_;
+            back_out_ = out_;
+            space_open_ = true;
+            Emit(' ');
+        }
+        i_ = j;
+        return true;
+    }
+
+    // At a '<' between tags.
+    bool Markup() {
+        const size_t available = n_ - i_;
+        if (available < kLookAhead && !last_) return false;
+        const char* p = s_ + i_;
+        const char next = available > 1 ? p[1] : '\0';
+        if (next == '!') return Declaration();
+        if (next == '?') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+        if (next == '%') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '%', '>'));
+        const bool end_tag = next == '/';
+        const size_t name_at = i_ + (end_tag ? 2 : 1);
+        if (name_at >= n_ || !IsAsciiLetter(s_[name_at])) {
+            Emit('<');  // a '<' that starts nothing is text
+            ++i_;
+            Shown();
+            return true;
+        }
+        return Tag(end_tag, name_at);
+    }
+
+    bool Declaration() {
+        const char* p = s_ + i_;
+        const size_t available = n_ - i_;
+        if (StartsNoCase(p, available, "<!--", 4)) {
+            const char* body = p + 4;
+            const size_t left = available - 4;
+            if (StartsNoCase(body, left, "[if", 3) || StartsNoCase(body, left, "<![endif]", 9) ||
+                StartsNoCase(body, left, "#", 1)) {
+                return Keep(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // conditional, include
+            }
+            if (StartsNoCase(body, left, ">", 1)) return Keep(i_ + 5);
+            if (StartsNoCase(body, left, "->", 2)) return Keep(i_ + 6);
+            const size_t end = AfterCloser<Runs>(s_, n_, i_ + 4, '-');
+            // "--!>" also closes a comment in browsers: such a comment is kept, so no shown
+            // text after it can go.
+            if (end == 0 || Has(s_, i_ + 4, end, "--!>", 4)) return Keep(end);
+            i_ = end;  // the comment goes; whitespace around it is one run
+            return true;
+        }
+        if (StartsNoCase(p, available, "<![cdata[", 9)) {
+            return Keep(AfterCloser<Runs>(s_, n_, i_ + 9, ']'));
+        }
+        // A doctype and the like, up to its '>'.
+        const void* gt = std::memchr(p, '>', available);
+        return Keep(gt == nullptr ? 0 : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
+    }
+
+    bool Tag(bool end_tag, size_t name_at) {
+        size_t k = name_at;
+        while (k < n_ && !IsSpace(s_[k]) && s_[k] != '>' && s_[k] != '/') ++k;
+        const char* name = s_ + name_at;
+        const size_t name_length = k - name_at;
+        const bool block = IsBlockElement(name, name_length);
+        const size_t tag_out = block && space_open_ ? back_out_ : out_;  // a block takes the space
+        size_t out = tag_out;
+        std::memcpy(d_ + out, s_ + i_, k - i_);
+        out += k - i_;
+        bool closed = false;
+        while (k < n_) {
+            k = Runs::Tag(s_, n_, k, d_, out);
+            if (k == n_) break;
+            const char c = s_[k];
+            if (c == '>') {
+                d_[out++] = '>';
+                ++k;
+                closed = true;
+                break;
+            }
+            if (IsSpace(c)) {
+                while (k < n_ && IsSpace(s_[k])) ++k;
+                d_[out++] = ' ';
+                continue;
+            }
+            // '=': a quoted value may follow, after whitespace.
+            d_[out++] = '=';
+            ++k;
+            if (k < n_ && IsSpace(s_[k])) {
+                while (k < n_ && IsSpace(s_[k])) ++k;
+                d_[out++] = ' ';
+            }
+            if (k < n_ && (s_[k] == '"' || s_[k] == '\'')) {
+                const char quote = s_[k];
+                d_[out++] = quote;
+                k = Runs::Until(s_, n_, k + 1, quote, d_, out);
+                if (k == n_) break;
+                d_[out++] = quote;
+                ++k;
+            }
+        }
+        if (!closed) {
+            if (!last_) return false;
+            out_ = tag_out;
+            CopyRest(i_);
+            return true;
+        }
+        out_ = out;
+        i_ = k;
+        space_open_ = false;
+        state_.boundary = block;
+        const int raw = end_tag ? -1 : RawElementOf(name, name_length);
+        if (raw >= 0) {
+            state_.mode = SafeState::Mode::Raw;
+            state_.raw = static_cast<std::uint8_t>(raw);
+            state_.pre_depth = 1;
+        }
+        return true;
+    }
+
+    // Inside an element whose contents are copied.
+    bool RawStep() {
+        const bool pre = state_.raw == kPre || state_.raw == kListing;
+        i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], pre, d_, out_);
+        if (i_ == n_) return true;
+        const size_t available = n_ - i_;
+        if (available < kLookAhead && !last_) return false;
+        const char* p = s_ + i_;
+        if (available < 2) {
+            Emit('<');
+            ++i_;
+            return true;
+        }
+        const RawElement& element = kRawElements[state_.raw];
+        const auto names_element = [&](size_t at) {
+            const size_t end = at + element.length;
+            return state_.raw != kPlaintext &&
+                   StartsNoCase(p + at, available - at, element.name, element.length) &&
+                   (end == available || IsSpace(p[end]) || p[end] == '/' || p[end] == '>');
+        };
+        if (p[1] == '/' && names_element(2)) {
+            if (--state_.pre_depth == 0) {
+                state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+                state_.boundary = false;
+                return true;
+            }
+            Copy(i_, i_ + 2);
+            i_ += 2;
+            return true;
+        }
+        if (pre && StartsNoCase(p, available, "<!--", 4)) {
+            const size_t end = AfterCloser<Runs>(s_, n_, i_ + 4, '-');
+            return Keep(end);
+        }
+        if (pre && names_element(1)) ++state_.pre_depth;
+        Emit('<');
+        ++i_;
+        return true;
+    }
+
+    const char* s_;
+    size_t n_;
+    char* d_;
+    SafeState& state_;
+    bool last_;
+    size_t i_ = 0;
+    size_t out_ = 0;
+    // A space written for a whitespace run that a block tag or the end of the text may take.
+    bool space_open_ = false;
+    size_t back_in_ = 0;   // where the run began
+    size_t back_out_ = 0;  // where its space stands
+};
+
+inline bool IsNameByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\\' ||
+           u >= 0x80;
+}
+
+template <typename Runs>
+class CssMachine {
+  public:
+    CssMachine(const char* s, size_t n, char* d, SafeState& state, bool last)
+        : s_(s), n_(n), d_(d), state_(state), last_(last) {}
+
+    FilterResult Run() {
+        while (i_ < n_) {
+            if (!Step()) return Stop(i_);
+        }
+        if (!last_) return Stop(n_);
+        if (space_open_) out_ = back_out_;
+        state_ = SafeState{};
+        return {n_, out_};
+    }
+
+  private:
+    FilterResult Stop(size_t at) {
+        if (space_open_) {
+            state_.boundary = false;
+            out_ = back_out_;
+            at = back_in_;
+        }
+        state_.after_name = LastWasName();
+        return {at, out_};
+    }
+
+    bool LastWasName() const { return out_ > 0 ? IsNameByte(d_[out_ - 1]) : state_.after_name; }
+
+    void Copy(size_t from, size_t to) {
+        std::memcpy(d_ + out_, s_ + from, to - from);
+        out_ += to - from;
+        space_open_ = false;
+        state_.boundary = false;
+    }
+    bool Keep(size_t end) {
+        if (end == 0) {
+            if (!last_) return false;
+            end = n_;
+        }
+        Copy(i_, end);
+        i_ = end;
+        return true;
+    }
+
+    bool Step() {
+        if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
+            const size_t start = i_;
+            i_ = Runs::Css(s_, n_, i_, d_, out_);
+            if (i_ != start) {
+                space_open_ = false;
+                state_.boundary = false;
+            }
+            if (i_ == n_) return true;
+        }
+        const char c = s_[i_];
+        if (c == '"' || c == '\'') return Keep(StringEnd(i_ + 1, c));
+        if (c == '\\') return Keep(i_ + 2 <= n_ ? i_ + 2 : (last_ ? n_ : 0));
+        if (c == '/') {
+            if (i_ + 2 > n_) return Keep(last_ ? n_ : 0);  // a '/' that ends the text
+            if (i_ + 2 < n_ && s_[i_ + 2] == '!') {
+                return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '*', '/'));  // kept: /*! ... */
+            }
+            const size_t end = AfterPair<Runs>(s_, n_, i_ + 2, '*', '/');
+            if (end == 0) return Keep(0);
+            if (end == n_ && !last_) return false;  // what follows tells whether it separates
+            // A comment between two name characters keeps them apart: it stays, emptied.
+            const bool separates = !space_open_ && LastWasName() && end < n_ &&
+                                   IsNameByte(s_[end]);
+            if (separates) {
+                std::memcpy(d_ + out_, "/**/", 4);
+                out_ += 4;
+                space_open_ = false;
+            }
+            i_ = end;
+            return true;
+        }
+        size_t j = i_;
+        while (j < n_ && IsSpace(s_[j])) ++j;
+        if (j == n_ && !last_) return false;
+        if (!state_.boundary && !space_open_) {
+            back_in_ = i_;
+            back_out_ = out_;
+            space_open_ = true;
+            d_[out_++] = ' ';
+        }
+        i_ = j;
+        return true;
+    }
+
+    // The position after the string's closing quote (0: not closed); a backslash escapes the
+    // byte after it.
+    size_t StringEnd(size_t k, char quote) const {
+        for (; k < n_; ++k) {
+            if (s_[k] == '\\') {
+                ++k;
+            } else if (s_[k] == quote) {
+                return k + 1;
+            }
+        }
+        return 0;
+    }
+
+    const char* s_;
+    size_t n_;
+    char* d_;
+    SafeState& state_;
+    bool last_;
+    size_t i_ = 0;
+    size_t out_ = 0;
+    bool space_open_ = false;
+    size_t back_in_ = 0;
+    size_t back_out_ = 0;
+};
+
+template <typename Runs>
+FilterResult FilterMarkupWith(const char* src, size_t n, char* dst, SafeState& state, bool last) {
+    return MarkupMachine<Runs>(src, n, dst, state, last).Run();
+}
+
+template <typename Runs>
+FilterResult FilterCssWith(const char* src, size_t n, char* dst, SafeState& state, bool last) {
+    return CssMachine<Runs>(src, n, dst, state, last).Run();
+}
+
+}  // namespace
+}  // namespace tersanova::kernels::safe

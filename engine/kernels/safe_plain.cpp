@@ -1,0 +1,17 @@
+// The safe profile's plain kernel: the state machine over byte-at-a-time runs, the reference
+// every vector kernel must equal.
+#include "engine/kernels/safe_machine.h"
+
+namespace tersanova {
+
+FilterResult SafeMarkupReference(const char* src, std::size_t n, char* dst, SafeState& state,
+                                 bool last) {
+    return kernels::safe::FilterMarkupWith<kernels::safe::PlainRuns>(src, n, dst, state, last);
+}
+
+FilterResult SafeCssReference(const char* src, std::size_t n, char* dst, SafeState& state,
+                              bool last) {
+    return kernels::safe::FilterCssWith<kernels::safe::PlainRuns>(src, n, dst, state, last);
+}
+
+}  // namespace tersanova

@@ -1,0 +1,267 @@
+// The safe profile's filters: a table of cases for markup and for style sheets, run over every
+// kernel of the family, whole and fed in pieces cut at random places, and random texts compared
+// with the plain kernel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/safe_filter.h"
+#include "kernels/kernel_support.h"
+#include "support/notation.h"
+
+namespace tersanova {
+namespace {
+
+using testing::Bytes;
+
+std::vector<std::string> SafeKernelNames() {
+    std::vector<std::string> names;
+    for (const SafeKernel* kernel : SupportedSafeKernels()) names.emplace_back(kernel->name);
+    return names;
+}
+
+const SafeKernel& SafeKernelNamed(const std::string& name) {
+    const SafeKernel* kernel = FindSafeKernel(name);
+    if (kernel == nullptr) throw std::logic_error("no kernel " + name);
+    return *kernel;
+}
+
+// The text fed to the filter in pieces that end at the given cuts (each call gets what the one
+// before left, with the next piece after it), the output ending at an inaccessible page.
+std::string FeedInPieces(SafeFilterFunction filter, const std::string& text,
+                         std::vector<std::size_t> cuts) {
+    static testing::GuardedArena target;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(text.size());
+    SafeState state;
+    std::string out;
+    std::size_t settled = 0;
+    for (std::size_t c = 0; c < cuts.size(); ++c) {
+        const std::size_t end = std::max(cuts[c], settled);
+        const bool last = c + 1 == cuts.size();
+        const std::string piece = text.substr(settled, end - settled);
+        char* dst = target.At(piece.size());
+        const FilterResult result = filter(piece.data(), piece.size(), dst, state, last);
+        EXPECT_LE(result.consumed, piece.size());
+        EXPECT_LE(result.written, result.consumed);
+        out.append(dst, result.written);
+        settled += result.consumed;
+    }
+    EXPECT_EQ(settled, text.size());
+    return out;
+}
+
+std::string Whole(SafeFilterFunction filter, const std::string& text) {
+    return FeedInPieces(filter, text, {});
+}
+
+std::vector<std::size_t> RandomCuts(std::mt19937& rng, std::size_t length) {
+    std::uniform_int_distribution<std::size_t> at(0, length);
+    std::vector<std::size_t> cuts(rng() % 6);
+    for (std::size_t& cut : cuts) cut = at(rng);
+    return cuts;
+}
+
+struct SafeCase {
+    const char* input;
+    const char* output;
+    const char* shows;
+};
+
+const SafeCase kMarkupCases[] = {
+    {"∅", "∅", "empty text"},
+    {"a··b␍␊⇥c", "a·b·c", "whitespace runs in text become one space"},
+    {"a␊b", "a·b", "a line break between words is a space"},
+    {"·␍␊a·␊", "a", "whitespace at the start and end of the text goes"},
+    {"<p>·␊·Hello·␊·world·␊</p>", "<p>Hello·world</p>", "inside a block, beside its tags"},
+    {"<div>␊··<span>x</span>··␊</div>", "<div><span>x</span></div>", "block tags take the run"},
+    {"a·<b>x</b>·c", "a·<b>x</b>·c", "inline tags keep one space"},
+    {"a··<br>··b", "a·<br>·b", "br is no block"},
+    {"<LI>·x·</LI>·<Li>·y", "<LI>x</LI><Li>y", "upper-case tag names"},
+    {"<td>1</td>␊<td>2</td>", "<td>1</td><td>2</td>", "table cells"},
+    {"<a··href=\"x\"␊··class='y'>t</a>", "<a·href=\"x\"·class='y'>t</a>", "runs inside a tag"},
+    {"<a·title=\"a··b␊c\">", "<a·title=\"a··b␊c\">", "quoted values stay byte for byte"},
+    {"<a·title=\"x>y··z\">", "<a·title=\"x>y··z\">", "a '>' inside quotes does not end the tag"},
+    {"<a·title=it's··x>", "<a·title=it's·x>", "a quote inside an unquoted value is a byte"},
+    {"<a·href·=··\"x··y\">", "<a·href·=·\"x··y\">", "whitespace around '='"},
+    {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
+    {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p><p>y</p>", "comment between blocks"},
+    {"x<!---->y", "xy", "empty comment"},
+    {"a<!-->b", "a<!-->b", "abruptly closed comment stays"},
+    {"a<!--->b", "a<!--->b", "abruptly closed comment with a dash stays"},
+    {"a<!--·x·--!>·b·-->c", "a<!--·x·--!>·b·-->c", "a comment that browsers end early stays"},
+    {"<!--[if·IE]>··<p>x</p>··<![endif]-->", "<!--[if·IE]>··<p>x</p>··<![endif]-->",
+     "conditional comment"},
+    {"<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "<!--[if·!IE]><!--><p>x</p><!--<![endif]-->",
+     "downlevel-revealed conditional comment"},
+    {"<![if·!IE]>··x··<![endif]>", "<![if·!IE]>·x·<![endif]>", "downlevel-revealed brackets"},
+    {"<!--#include·virtual=\"a.html\"·-->", "<!--#include·virtual=\"a.html\"·-->", "include"},
+    {"<?php··echo·'a··b';·?>··x", "<?php··echo·'a··b';·?>·x", "php block"},
+    {"<%··Response.Write(\"a\")·%>", "<%··Response.Write(\"a\")·%>", "asp block"},
+    {"a·<?php·echo·1;", "a·<?php·echo·1;", "php block to the end of the file"},
+    {"<![CDATA[··a␊<b>··]]>", "<![CDATA[··a␊<b>··]]>", "CDATA section"},
+    {"<pre>·a␊··b␍␊</pre>·x", "<pre>·a␊··b␍␊</pre>x", "pre contents byte for byte"},
+    {"<PRE·class=x>a··<b>b</b>··</Pre>", "<PRE·class=x>a··<b>b</b>··</Pre>", "pre in any case"},
+    {"<pre>a·<!--·</pre>·-->··b</pre>", "<pre>a·<!--·</pre>·-->··b</pre>", "comment in pre"},
+    {"<pre>a<pre>··b</pre>··c</pre>", "<pre>a<pre>··b</pre>··c</pre>", "nested pre"},
+    {"<pre>a</prefix>··b</pre>", "<pre>a</prefix>··b</pre>", "another tag with pre's letters"},
+    {"<textarea>·a··␊</textarea>", "<textarea>·a··␊</textarea>", "textarea"},
+    {"<script>//·a␊b();··<!--·c·--></script>", "<script>//·a␊b();··<!--·c·--></script>",
+     "script with a line comment and a markup comment"},
+    {"<script>a=\"</scripts>\"··</SCRIPT>", "<script>a=\"</scripts>\"··</SCRIPT>",
+     "script ends at its own end tag"},
+    {"<style>·a··{·}·</style>", "<style>·a··{·}·</style>", "style"},
+    {"<script>·x··", "<script>·x··", "unclosed script keeps the rest"},
+    {"a··<!--·open··", "a·<!--·open··", "unclosed comment keeps the rest"},
+    {"a··<div·class=\"x··", "a<div·class=\"x··", "unclosed tag keeps the rest"},
+    {"a··<span··id=x", "a·<span··id=x", "unclosed inline tag keeps the rest"},
+    {"<!DOCTYPE··html>␊<html>", "<!DOCTYPE··html><html>", "doctype kept, html is a block"},
+    {"1·<·2··and·3>2", "1·<·2·and·3>2", "a '<' that starts no tag is text"},
+    {"a</·b>", "a</·b>", "'</' without a name"},
+    {"a<", "a<", "'<' at the end"},
+    {"x\f·y", "x·y", "form feed is whitespace"},
+    {"a\xc2\xa0·b", "a\xc2\xa0·b", "no-break space is no whitespace"},
+};
+
+const SafeCase kCssCases[] = {
+    {"∅", "∅", "empty text"},
+    {"a··{␍␊⇥color:·red;␊}␊", "a·{·color:·red;·}", "runs become one space, ends go"},
+    {"/*·c·*/a{}/*·d·*/", "a{}", "comments go"},
+    {"a·/*·c·*/·b", "a·b", "runs around a comment are one"},
+    {"/*!·licence··*/a", "/*!·licence··*/a", "/*! comments stay"},
+    {"a{content:\"x··/*·y·*/\"}", "a{content:\"x··/*·y·*/\"}", "strings stay"},
+    {"a{content:'it\\'s··x'}", "a{content:'it\\'s··x'}", "escaped quote in a string"},
+    {"a\\\"··b", "a\\\"·b", "escaped quote outside a string"},
+    {"margin:1px/**/2px", "margin:1px/**/2px", "a comment between names stays emptied"},
+    {"margin:1px/*·x·*/2px", "margin:1px/**/2px", "and is emptied"},
+    {".a/**/.b", ".a.b", "a comment beside punctuation goes"},
+    {"a{}/*·open··", "a{}/*·open··", "unclosed comment keeps the rest"},
+    {"a{content:\"open··", "a{content:\"open··", "unclosed string keeps the rest"},
+    {"a/", "a/", "'/' at the end"},
+};
+
+using CaseParam = std::tuple<std::string, SafeCase>;
+
+class SafeMarkupTable : public ::testing::TestWithParam<CaseParam> {};
+class SafeCssTable : public ::testing::TestWithParam<CaseParam> {};
+
+void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCase& c) {
+    const std::string in = Bytes(c.input);
+    const std::string expected = Bytes(c.output);
+    // Shifted so that the case straddles the end of a vector block, after a word that stays.
+    for (std::size_t shift : {0u, 59u, 123u}) {
+        const std::string prefix = shift == 0 ? "" : std::string(shift, 'p') + "<b>";
+        const std::string want = expected.empty() ? prefix : prefix + expected;
+        EXPECT_EQ(Whole(filter, prefix + in), want) << name << ": " << c.shows;
+    }
+    // In pieces cut at every place, then at random pairs of places.
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected) << name << " cut at " << cut << ": "
+                                                             << c.shows;
+    }
+    std::mt19937 rng(12);
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(FeedInPieces(filter, in, RandomCuts(rng, in.size())), expected)
+            << name << ": " << c.shows;
+    }
+}
+
+TEST_P(SafeMarkupTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    // The prefix's "<b>" is inline, so the case's leading whitespace is kept after it; cases
+    // that start with whitespace are checked whole without a prefix only.
+    if (Bytes(c.input).starts_with(' ') || Bytes(c.input).starts_with('\r')) {
+        EXPECT_EQ(Whole(SafeKernelNamed(name).markup, Bytes(c.input)), Bytes(c.output));
+        return;
+    }
+    ExpectCase(SafeKernelNamed(name).markup, name, c);
+}
+
+TEST_P(SafeCssTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    const std::string in = Bytes(c.input);
+    const std::string expected = Bytes(c.output);
+    EXPECT_EQ(Whole(SafeKernelNamed(name).css, in), expected) << name << ": " << c.shows;
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        EXPECT_EQ(FeedInPieces(SafeKernelNamed(name).css, in, {cut}), expected)
+            << name << " cut at " << cut << ": " << c.shows;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeMarkupTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kMarkupCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeCssTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kCssCases)));
+
+class SafeKernelTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    const SafeKernel& kernel() const { return SafeKernelNamed(GetParam()); }
+};
+
+// Random texts from the filters' alphabet, whole and in random pieces, against the plain kernel
+// on the whole text.
+void ExpectSameAsPlain(SafeFilterFunction filter, SafeFilterFunction plain,
+                       const std::vector<std::string_view>& pieces,
+                       const std::vector<double>& weights) {
+    std::mt19937 rng(20261216);
+    std::uniform_int_distribution<std::size_t> length(0, 600);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t n = round % 100 == 0 ? 20000 : length(rng);
+        const std::string text = testing::RandomPieces(rng, n, pieces, weights);
+        const std::string expected = Whole(plain, text);
+        ASSERT_EQ(Whole(filter, text), expected) << ::testing::PrintToString(text);
+        ASSERT_EQ(FeedInPieces(filter, text, RandomCuts(rng, text.size())), expected)
+            << ::testing::PrintToString(text);
+    }
+}
+
+TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
+    const std::vector<std::string_view> pieces = {
+        "<",     ">",       "</",      "<!--",    "-->",       " ",         "  ",     "\r\n",
+        "\n",    "\t",      "word",    "=",       "\"",        "'",         "<p>",    "</p>",
+        "<pre>", "</pre>",  "<b>",     "</b>",    "<script>",  "</script>", "<?",     "?>",
+        "<%",    "%>",      "<![CDATA[", "]]>",   "<!--[if IE]>", "<![endif]-->", "<div class=\"a\">",
+        "<!--#", "--!>",    "<!DOCTYPE html>", "<textarea>", "</textarea>", "x", "\xc3\xa9"};
+    std::vector<double> dense(pieces.size(), 1.0);
+    std::vector<double> sparse(pieces.size(), 0.3);
+    sparse[10] = 30;  // words
+    sparse[5] = 10;   // spaces
+    sparse[36] = 30;  // letters
+    ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, dense);
+    ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, sparse);
+}
+
+TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
+    const std::vector<std::string_view> pieces = {
+        "/*", "*/", "/*!", "/", "*", " ", "  ", "\n", "\t", "\"", "'", "\\", "a", "1px", "{", "}",
+        ";", ":", "color"};
+    std::vector<double> dense(pieces.size(), 1.0);
+    std::vector<double> sparse(pieces.size(), 0.3);
+    sparse[12] = 30;
+    sparse[5] = 10;
+    ExpectSameAsPlain(kernel().css, SafeCssReference, pieces, dense);
+    ExpectSameAsPlain(kernel().css, SafeCssReference, pieces, sparse);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeKernelTest, ::testing::ValuesIn(SafeKernelNames()));
+
+TEST(SafeKernelChoice, ThePlainKernelIsLastAndEveryKernelCanBeForced) {
+    EXPECT_STREQ(SupportedSafeKernels().back()->name, "plain");
+    for (const SafeKernel* kernel : SupportedSafeKernels()) {
+        std::string note;
+        EXPECT_EQ(&ChooseSafeKernel(kernel->name, note), kernel);
+        EXPECT_EQ(note, "");
+    }
+    std::string note;
+    EXPECT_EQ(&ChooseSafeKernel("avx9000", note), SupportedSafeKernels().front());
+    EXPECT_NE(note.find("avx9000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tersanova

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Checks that `tersanova-cli --safe` changes nothing a browser shows or runs.
+
+Copies a site to a temporary folder, compresses the copy in place with `-s -r`, and compares
+every page with its original through Python's HTML parser: the same tags and attributes, the
+same text inside pre, textarea, script and style, the same rendered text elsewhere (whitespace
+runs as one space, none beside block elements), the same kept comments, server blocks and
+CDATA sections byte for byte. Style sheets keep their strings, /*! */ comments and tokens; plain
+text files stay byte for byte.
+
+    same_pages.py CLI SITE [OPTION]   exit status 0 when every page is the same, 1 otherwise
+
+OPTION replaces -s, so that the check can be seen to catch a filter that changes pages.
+"""
+import html.parser
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BLOCKS = set("""address article aside base blockquote body caption center col colgroup dd details
+dialog dir div dl dt fieldset figcaption figure footer form frame frameset h1 h2 h3 h4 h5 h6 head
+header hgroup hr html legend li link listing main menu meta nav ol optgroup option p pre search
+section summary table tbody td tfoot th thead title tr ul""".split())
+RAW = {"pre", "textarea", "script", "style", "xmp", "listing", "plaintext"}
+MARKUP = (".htm", ".html", ".jhtml", ".jhtm", ".php", ".php3", ".php4", ".phtm", ".pht",
+          ".shtml", ".shtm", ".sht", ".asp", ".cfml", ".cfm", ".xml")
+SPACE = re.compile(r"[ \t\n\r\f]+")
+# Constructs kept byte for byte, found in the page's source.
+KEPT = re.compile(r"<\?.*?\?>|<%.*?%>|<!\[CDATA\[.*?\]\]>|<!--#.*?-->|<!--\[if.*?-->|"
+                  r"<!--<!\[endif\]-->|<!\[(?:if|endif).*?\]>", re.S | re.I)
+
+
+def kept_comment(data):
+    return data.startswith("[if") or data.startswith("<![endif]") or data.startswith("#")
+
+
+class Page(html.parser.HTMLParser):
+    """The page as a list of events, text between them as it renders."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.events = []
+        self.text = ""
+        self.raw = 0
+
+    def flush(self):
+        if self.text:
+            self.events.append(("text", self.text))
+            self.text = ""
+
+    def handle_starttag(self, tag, attrs):
+        self.flush()
+        self.events.append(("start", tag, attrs))
+        if tag in RAW:
+            self.raw += 1
+
+    def handle_startendtag(self, tag, attrs):
+        self.flush()
+        self.events.append(("start", tag, attrs))
+
+    def handle_endtag(self, tag):
+        self.flush()
+        self.events.append(("end", tag))
+        if tag in RAW and self.raw:
+            self.raw -= 1
+
+    def handle_data(self, data):
+        if self.raw:
+            self.flush()
+            if self.events and self.events[-1][0] == "raw":
+                self.events[-1] = ("raw", self.events[-1][1] + data)
+            else:
+                self.events.append(("raw", data))
+        else:
+            self.text += data
+
+    def handle_comment(self, data):
+        if self.raw or kept_comment(data):
+            self.flush()
+            self.events.append(("comment", data))
+        # other comments go: the text around them is one
+
+    def handle_decl(self, decl):
+        self.flush()
+        self.events.append(("decl", SPACE.sub(" ", decl)))
+
+    def unknown_decl(self, data):
+        self.flush()
+        self.events.append(("decl", data))
+
+    def handle_pi(self, data):
+        self.flush()
+        self.events.append(("pi", data))
+
+
+def is_block(event):
+    return event[0] in ("start", "end") and event[1] in BLOCKS
+
+
+def rendered(source):
+    page = Page()
+    page.feed(source)
+    page.close()
+    page.flush()
+    events = page.events
+    out = []
+    for k, event in enumerate(events):
+        if event[0] != "text":
+            out.append(event)
+            continue
+        text = SPACE.sub(" ", event[1])
+        if k == 0 or is_block(events[k - 1]):
+            text = text.lstrip(" ")
+        if k + 1 == len(events) or is_block(events[k + 1]):
+            text = text.rstrip(" ")
+        if text:
+            out.append(("text", text))
+    return out
+
+
+CSS_PIECE = re.compile(r'"(?:\\.|[^"\\])*"?|\'(?:\\.|[^\'\\])*\'?|/\*.*?(?:\*/|\Z)|[^"\'/]+|/',
+                       re.S)
+
+
+def css_tokens(source):
+    """Strings, kept comments and the whitespace-separated words between them, in order."""
+    tokens = []
+    words = ""
+    for piece in CSS_PIECE.findall(source):
+        if piece.startswith("/*") and not piece.startswith("/*!") and piece.endswith("*/"):
+            words += " "  # a comment that goes separates at most
+        elif piece[0] in "\"'" or piece.startswith("/*"):
+            tokens += words.split() + [piece]
+            words = ""
+        else:
+            words += piece
+    return tokens + words.split()
+
+
+def first_difference(a, b):
+    for k, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return "event %d: %r != %r" % (k, x, y)
+    return "lengths %d != %d" % (len(a), len(b))
+
+
+def compare(before_path, after_path):
+    """None when the two files are the same page, else what differs."""
+    with open(before_path, "rb") as f:
+        before = f.read()
+    with open(after_path, "rb") as f:
+        after = f.read()
+    name = before_path.lower()
+    if name.endswith(".txt"):
+        return None if before == after else "plain text changed"
+    b = before.decode("utf-8", "surrogateescape")
+    a = after.decode("utf-8", "surrogateescape")
+    if name.endswith(".css"):
+        x, y = css_tokens(b), css_tokens(a)
+        return None if x == y else "style sheet: " + first_difference(x, y)
+    if KEPT.findall(b) != KEPT.findall(a):
+        return "kept constructs differ"
+    x, y = rendered(b), rendered(a)
+    return None if x == y else first_difference(x, y)
+
+
+def main():
+    cli, site = sys.argv[1], sys.argv[2]
+    profile = sys.argv[3:] if len(sys.argv) > 3 else ["-s"]
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = os.path.join(scratch, "site")
+        shutil.copytree(site, copy)
+        subprocess.run([cli, *profile, "-r", "-q", copy], check=True)
+        pages = failures = 0
+        saved_before = saved_after = 0
+        for root, _, files in os.walk(site):
+            for file in sorted(files):
+                if not file.lower().endswith(MARKUP + (".css", ".txt")):
+                    continue
+                before = os.path.join(root, file)
+                after = os.path.join(copy, os.path.relpath(before, site))
+                pages += 1
+                saved_before += os.path.getsize(before)
+                saved_after += os.path.getsize(after)
+                problem = compare(before, after)
+                if problem:
+                    failures += 1
+                    print("%s: %s" % (os.path.relpath(before, site), problem))
+        print("%d pages, %d differ; %d bytes before, %d after" %
+              (pages, failures, saved_before, saved_after))
+        return 1 if failures or pages == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
