@@ -20,7 +20,7 @@ template <typename Filter>
 FileRow RowAroundFilter(std::string_view path, std::int32_t in_count, std::size_t text_length,
                         const FileSettings& settings, RowObserver& observer, Filter&& filter) {
     FileRow row =
-        StartFileRow(path, in_count, settings.decimal_separator, PathRule::Posix, settings.charset);
+        StartFileRow(path, in_count, settings.decimal_separator);
     observer.RowStarted(row, text_length);
     const std::int32_t out_count = filter();
     CompleteFileRow(row, out_count, settings.decimal_separator);

@@ -3,16 +3,9 @@
 
 #include <string_view>
 
-#include "system/charset.h"
-
 namespace tersanova {
 
-enum class PathRule {
-    Posix,    // "/" is the only delimiter
-    Windows,  // "\" and ":" delimit; a "\" that is the trail byte of a double-byte character does not
-};
-
-// The characters after the last delimiter, or the whole path when it holds none.
-std::string_view FileNameCaption(std::string_view path, PathRule rule, const Charset& charset);
+// The characters after the last "/", or the whole path when it holds none.
+std::string_view FileNameCaption(std::string_view path);
 
 }  // namespace tersanova

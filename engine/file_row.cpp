@@ -5,16 +5,16 @@
 namespace tersanova {
 
 FileRow MakeFileRow(std::string_view path, std::int32_t in_count, std::int32_t out_count,
-                    std::string_view decimal_separator, PathRule rule, const Charset& charset) {
-    FileRow row = StartFileRow(path, in_count, decimal_separator, rule, charset);
+                    std::string_view decimal_separator) {
+    FileRow row = StartFileRow(path, in_count, decimal_separator);
     CompleteFileRow(row, out_count, decimal_separator);
     return row;
 }
 
 FileRow StartFileRow(std::string_view path, std::int32_t in_count,
-                     std::string_view decimal_separator, PathRule rule, const Charset& charset) {
+                     std::string_view decimal_separator) {
     FileRow row;
-    row.caption = std::string(FileNameCaption(path, rule, charset));
+    row.caption = std::string(FileNameCaption(path));
     row.path = std::string(path);
     row.size_in = SizeText(in_count, decimal_separator);
     row.in_count = in_count;

@@ -28,12 +28,12 @@ struct FileRow {
 
 // The row of a file whose text counted in_count before and out_count after compression.
 FileRow MakeFileRow(std::string_view path, std::int32_t in_count, std::int32_t out_count,
-                    std::string_view decimal_separator, PathRule rule, const Charset& charset);
+                    std::string_view decimal_separator);
 
 // The same in the two stages a row is shown in: the caption, the path and Size in before the
 // text is filtered; Size out, Release size and Ratio once its compressed form is counted.
 FileRow StartFileRow(std::string_view path, std::int32_t in_count,
-                     std::string_view decimal_separator, PathRule rule, const Charset& charset);
+                     std::string_view decimal_separator);
 void CompleteFileRow(FileRow& row, std::int32_t out_count, std::string_view decimal_separator);
 
 }  // namespace tersanova

@@ -182,7 +182,7 @@ FileRow WindowRow(const std::string& path, const std::string& locale) {
     LoadTextFile(path, holder, charset);
     const std::int32_t in = SizeCount(holder.Read(), charset);
     const std::int32_t out = SizeCount(FilterMarkup(holder.Read()), charset);
-    return MakeFileRow(path, in, out, ",", PathRule::Posix, charset);
+    return MakeFileRow(path, in, out, ",");
 }
 
 TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {

@@ -231,9 +231,8 @@ TEST(TsvLine, EscapesSeparatorsSoEveryLineHasSixCells) {
 
 TEST(TableReport, AlignsByTerminalColumnsAndSumsTheCounts) {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    const FileRow wide = MakeFileRow("/\xC5\xBC\xC3\xB3\xC5\x82w.htm", 3000, 1000, ",",
-                                     PathRule::Posix, Charset::Utf8());
-    const FileRow control = MakeFileRow("a\nb", 2048, 2047, ",", PathRule::Posix, Charset::Utf8());
+    const FileRow wide = MakeFileRow("/\xC5\xBC\xC3\xB3\xC5\x82w.htm", 3000, 1000, ",");
+    const FileRow control = MakeFileRow("a\nb", 2048, 2047, ",");
     EXPECT_EQ(TableReport({wide, control}, ","),
               "File      Path       Size in  Size out  Release size  Ratio\n"
               "\xC5\xBC\xC3\xB3\xC5\x82w.htm  /\xC5\xBC\xC3\xB3\xC5\x82w.htm  2,93 KB   0,98 KB    "
@@ -311,7 +310,7 @@ TEST(UserEnvironment, TakesEscapesOnlyWhenTermNamesATerminalThatIsNotDumb) {
 }
 
 FileRow Row(const std::string& path, std::int32_t in, std::int32_t out, bool left_alone) {
-    FileRow row = MakeFileRow(path, in, out, ".", PathRule::Posix, Charset::Utf8());
+    FileRow row = MakeFileRow(path, in, out, ".");
     row.bytes_in = static_cast<std::uint64_t>(in) + 7;
     row.bytes_out = static_cast<std::uint64_t>(out) - 1;
     row.left_alone = left_alone;

@@ -45,8 +45,7 @@ class WholeRows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(WholeRows, MatchTheTable) {
     const RowCase& c = GetParam();
-    const FileRow row = MakeFileRow("/www/a.htm", c.before + 1, c.after + 1, ".", PathRule::Posix,
-                                    Charset::SingleByte());
+    const FileRow row = MakeFileRow("/www/a.htm", c.before + 1, c.after + 1, ".");
     EXPECT_EQ(row.size_in, c.size_in);
     EXPECT_EQ(row.size_out, c.size_out);
     EXPECT_EQ(row.release_size, c.release);
@@ -69,16 +68,15 @@ TEST(RatioText, NeedsSixtyFourBitsForLargeTexts) {
 }
 
 TEST(FileRow, WorkedExampleWithPointAndComma) {
-    const FileRow point = MakeFileRow("C:\\www\\index.htm", 2048, 1024, ".", PathRule::Windows,
-                                      Charset::SingleByte());
+    const FileRow point = MakeFileRow("/srv/www/index.htm", 2048, 1024, ".");
     EXPECT_EQ(point.caption, "index.htm");
-    EXPECT_EQ(point.path, "C:\\www\\index.htm");
+    EXPECT_EQ(point.path, "/srv/www/index.htm");
     EXPECT_EQ(point.size_in, "2.00 KB");
     EXPECT_EQ(point.size_out, "1.00 KB");
     EXPECT_EQ(point.release_size, "1.00 KB");
     EXPECT_EQ(point.ratio, "50 %");
     const FileRow comma =
-        MakeFileRow("/www/index.htm", 2048, 1024, ",", PathRule::Posix, Charset::SingleByte());
+        MakeFileRow("/www/index.htm", 2048, 1024, ",");
     EXPECT_EQ(comma.caption, "index.htm");
     EXPECT_EQ(comma.size_in, "2,00 KB");
     EXPECT_EQ(comma.size_out, "1,00 KB");
