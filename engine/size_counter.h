@@ -25,6 +25,8 @@ class SizeCounter {
     std::int32_t Count() const;
     // The same before the terminator and the cap.
     std::int64_t Units() const;
+    // Whether a NUL byte came: the count stops before it.
+    bool EndedAtNul() const { return ended_; }
 
   private:
     const Charset& charset_;

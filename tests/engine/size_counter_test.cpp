@@ -98,7 +98,9 @@ TEST(SizeCounter, CarriesACharacterAcrossPiecesAndStopsAtNul) {
     EXPECT_EQ(cut.Count(), 4);  // finished: a surrogate pair
     SizeCounter nul(utf8);
     nul.Add("ab\xC5");
+    EXPECT_FALSE(nul.EndedAtNul());
     nul.Add(std::string_view("\xBC\0zz", 4));
+    EXPECT_TRUE(nul.EndedAtNul());
     nul.Add("more");
     EXPECT_EQ(nul.Count(), SizeCount(std::string("ab\xC5\xBC\0zzmore", 9), utf8));
 }
