@@ -55,7 +55,7 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
     FileRow row = RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
         SizeCounter out_units(charset);
         const auto emit = [&](std::string_view piece) {
-            out_units.Add(piece);
+            out_units.AddWithoutNul(piece);  // bytes of a text checked for NUL above
             WriteAll(out_fd, piece);
             written += piece.size();
         };

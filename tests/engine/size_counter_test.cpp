@@ -46,12 +46,16 @@ TEST_P(PerCharset, CountInPiecesEqualsTheWholeCount) {
     for (int round = 0; round < 3000; ++round) {
         const std::string text = RandomText(rng, GetParam(), tokens(rng));
         const std::size_t piece = static_cast<std::size_t>(round % 9) + 1;
+        // The texts hold no NUL, so both ways of adding apply.
         SizeCounter counter(charset);
+        SizeCounter unchecked(charset);
         for (std::size_t at = 0; at < text.size(); at += piece) {
             counter.Add(std::string_view(text).substr(at, piece));
             counter.Add("");
+            unchecked.AddWithoutNul(std::string_view(text).substr(at, piece));
         }
         ASSERT_EQ(counter.Count(), SizeCount(text, charset)) << ::testing::PrintToString(text);
+        ASSERT_EQ(unchecked.Count(), counter.Count()) << ::testing::PrintToString(text);
     }
 }
 
