@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "batch/row_around_filter.h"
 #include "engine/filter_choice.h"
@@ -25,20 +24,21 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
     constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
     const TextFileReader file(path);
     const Charset& charset = settings.charset;
-    std::vector<char> buffer(kPieceBytes);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceBytes);
     SizeCounter units(charset);
     LineBreakGrowth growth(charset);
     std::uint64_t length = 0;
     for (;;) {
-        const std::size_t got = file.Read(buffer.data(), buffer.size(), length);
+        const std::size_t got = file.Read(buffer.get(), kPieceBytes, length);
         if (got == 0) {
             break;
         }
-        const std::string_view piece(buffer.data(), got);
-        if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) {
+        // The counter's look for the NUL that ends its count is the check: one scan, not two.
+        const std::string_view piece(buffer.get(), got);
+        units.Add(piece);
+        if (units.EndedAtNul()) {
             throw EInvalidOperation::NulBytes(path);
         }
-        units.Add(piece);
         growth.Add(piece);
         length += got;
         if (!TextHolder::Fits(length)) {
@@ -55,7 +55,7 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
     FileRow row = RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
         SizeCounter out_units(charset);
         const auto emit = [&](std::string_view piece) {
-            out_units.Add(piece);
+            out_units.AddWithoutNul(piece);  // bytes of a text checked for NUL above
             WriteAll(out_fd, piece);
             written += piece.size();
         };

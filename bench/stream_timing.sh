@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Times `-c` (the compressed text of a named file to standard output) against `cat` on texts with
 # no place free of '<', '-' and ' ': 64 MiB of spaces, and 64 MiB of "a-" pairs, both written to
 # /dev/null, with the peak memory from /usr/bin/time. Such texts must stream in time linear in
@@ -13,7 +13,6 @@ options=$(echo "$1" | sed -n 's/^[^ ]* //p')
 work=${2:-/tmp}/tersanova-stream-timing
 rounds=${3:-5}
 
-now() { date +%s.%N; }
 rm -rf "$work"
 mkdir -p "$work"
 python3 -c "
@@ -25,13 +24,16 @@ for text in spaces a-pairs; do
     file="$work/$text.htm"
     cat "$file" > /dev/null
     for round in $(seq "$rounds"); do
-        start=$(now); cat "$file" > /dev/null; end=$(now)
-        copy=$(echo "$end - $start" | bc)
-        start=$(now)
+        # Wall time, and CPU time (user + system), which other loads on a shared machine disturb
+        # less; the peak memory in a separate run.
+        TIMEFORMAT='%3R %3U %3S'
+        { time cat "$file" > /dev/null; } 2> "$work/copy"
+        { time "$program" $options -c "$file" > /dev/null 2>&1; } 2> "$work/run"
         /usr/bin/time -f %M -o "$work/peak" "$program" $options -c "$file" > /dev/null 2>&1
-        end=$(now)
-        run=$(echo "$end - $start" | bc)
-        echo "$text round $round: cat $copy s, -c $run s, peak $(cat "$work/peak") KB"
+        read -r copy copy_user copy_system < "$work/copy"
+        read -r run run_user run_system < "$work/run"
+        echo "$text round $round: cat $copy s (CPU $(echo "$copy_user + $copy_system" | bc) s)," \
+             "-c $run s (CPU $(echo "$run_user + $run_system" | bc) s), peak $(cat "$work/peak") KB"
     done
 done
 rm -rf "$work"

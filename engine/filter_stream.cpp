@@ -6,9 +6,10 @@
 namespace tersanova {
 
 MarkupFilterStream::MarkupFilterStream(std::size_t chunk_bytes)
-    : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)), buffer_(kMaxUnconsumed + chunk_bytes_) {}
+    : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kMaxUnconsumed + chunk_bytes_)) {}
 
-std::span<char> MarkupFilterStream::Room() { return {buffer_.data() + held_, chunk_bytes_}; }
+std::span<char> MarkupFilterStream::Room() { return {buffer_.get() + held_, chunk_bytes_}; }
 
 void MarkupFilterStream::Put(std::size_t count, const Emit& emit) {
     Filter(held_ + std::min(count, chunk_bytes_), false, emit);
@@ -22,7 +23,7 @@ void MarkupFilterStream::Finish(const Emit& emit) {
 void MarkupFilterStream::Filter(std::size_t length, bool last, const Emit& emit) {
     // Filtered in place: the output never overtakes the input, and is handed out before the
     // bytes left over move to the front.
-    char* const data = buffer_.data();
+    char* const data = buffer_.get();
     const FilterResult result = FilterMarkupPiece(data, length, data, state_, last);
     if (result.written > 0) emit(std::string_view(data, result.written));
     held_ = length - result.consumed;

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "engine/filter_markup.h"
 
@@ -36,7 +36,7 @@ class MarkupFilterStream {
     void Filter(std::size_t length, bool last, const Emit& emit);
 
     std::size_t chunk_bytes_;
-    std::vector<char> buffer_;  // the bytes not yet consumed, then the room
+    std::unique_ptr<char[]> buffer_;  // the bytes not yet consumed, then the room
     std::size_t held_ = 0;
     MarkupFilterState state_;
 };

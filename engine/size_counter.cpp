@@ -7,22 +7,29 @@
 
 namespace tersanova {
 
+std::size_t SizeCounter::CountStep(const char* p, std::size_t n, bool last) {
+    const CountResult result = SizeUnitsPiece(p, n, charset_, last);
+    units_ += result.units;
+    return result.consumed;
+}
+
 void SizeCounter::Add(std::string_view piece) {
     if (ended_) return;
-    const auto count = [this](const char* p, std::size_t n, bool last) {
-        const CountResult result = SizeUnitsPiece(p, n, charset_, last);
-        units_ += result.units;
-        return result.consumed;
-    };
     if (const void* nul = std::memchr(piece.data(), 0, piece.size())) {
-        carried_.Feed(
-            piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data())),
-            count);
-        carried_.Finish(count);
+        AddWithoutNul(piece.substr(
+            0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data())));
+        carried_.Finish(
+            [this](const char* p, std::size_t n, bool last) { return CountStep(p, n, last); });
         ended_ = true;
         return;
     }
-    carried_.Feed(piece, count);
+    AddWithoutNul(piece);
+}
+
+void SizeCounter::AddWithoutNul(std::string_view piece) {
+    if (ended_) return;
+    carried_.Feed(
+        piece, [this](const char* p, std::size_t n, bool last) { return CountStep(p, n, last); });
 }
 
 std::int64_t SizeCounter::Units() const {

@@ -20,13 +20,21 @@ class SizeCounter {
     explicit SizeCounter(const Charset& charset) : charset_(charset) {}
 
     void Add(std::string_view piece);
+    // The same for a piece known to hold no NUL byte (bytes of a text already checked for them),
+    // without looking for one.
+    void AddWithoutNul(std::string_view piece);
 
     // The size count of everything added so far, as if the text ended here.
     std::int32_t Count() const;
     // The same before the terminator and the cap.
     std::int64_t Units() const;
+    // Whether a NUL byte came: the count stops before it.
+    bool EndedAtNul() const { return ended_; }
 
   private:
+    // One step over the carried bytes and a piece (see carried_bytes.h): counts what it consumes.
+    std::size_t CountStep(const char* p, std::size_t n, bool last);
+
     const Charset& charset_;
     std::int64_t units_ = 0;
     CarriedBytes carried_;  // the start of a character cut by the last piece's end

@@ -164,11 +164,14 @@ TEST_F(ToStdout, LargeFileGivesTheInPlaceTextAndReport) {
 }
 
 TEST_F(ToStdout, RefusesAFileWithNulBytesBeforeWritingAnything) {
-    Write("nul.html", "<p>a</p>" + std::string(70000, 'x') + std::string("\0", 1) + "b");
-    const ProcessResult r = Cli({"-c", "nul.html"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tersanova-cli: File nul.html contains NUL bytes.\n");
+    // In the first piece read, and past it.
+    for (const std::size_t before : {std::size_t{70000}, std::size_t{600000}}) {
+        Write("nul.html", "<p>a</p>" + std::string(before, 'x') + std::string("\0", 1) + "b");
+        const ProcessResult r = Cli({"-c", "nul.html"});
+        EXPECT_EQ(r.status, 1) << before;
+        EXPECT_EQ(r.out, "") << before;
+        EXPECT_EQ(r.err, "tersanova-cli: File nul.html contains NUL bytes.\n") << before;
+    }
 }
 
 using Formats = CliTest;

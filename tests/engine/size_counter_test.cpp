@@ -46,12 +46,16 @@ TEST_P(PerCharset, CountInPiecesEqualsTheWholeCount) {
     for (int round = 0; round < 3000; ++round) {
         const std::string text = RandomText(rng, GetParam(), tokens(rng));
         const std::size_t piece = static_cast<std::size_t>(round % 9) + 1;
+        // The texts hold no NUL, so both ways of adding apply.
         SizeCounter counter(charset);
+        SizeCounter unchecked(charset);
         for (std::size_t at = 0; at < text.size(); at += piece) {
             counter.Add(std::string_view(text).substr(at, piece));
             counter.Add("");
+            unchecked.AddWithoutNul(std::string_view(text).substr(at, piece));
         }
         ASSERT_EQ(counter.Count(), SizeCount(text, charset)) << ::testing::PrintToString(text);
+        ASSERT_EQ(unchecked.Count(), counter.Count()) << ::testing::PrintToString(text);
     }
 }
 
@@ -98,7 +102,9 @@ TEST(SizeCounter, CarriesACharacterAcrossPiecesAndStopsAtNul) {
     EXPECT_EQ(cut.Count(), 4);  // finished: a surrogate pair
     SizeCounter nul(utf8);
     nul.Add("ab\xC5");
+    EXPECT_FALSE(nul.EndedAtNul());
     nul.Add(std::string_view("\xBC\0zz", 4));
+    EXPECT_TRUE(nul.EndedAtNul());
     nul.Add("more");
     EXPECT_EQ(nul.Count(), SizeCount(std::string("ab\xC5\xBC\0zzmore", 9), utf8));
 }
