@@ -1,12 +1,21 @@
 #include "batch/batch_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "batch/file_pipeline.h"
+#include "batch/prepare_pool.h"
 #include "batch/text_store.h"
+#include "engine/figures.h"
+#include "files/mirror_store.h"
+#include "files/open_for_reading.h"
 #include "files/text_holder.h"
+#include "system/exceptions.h"
 #include "system/held_signals.h"
 
 namespace tersanova::batch {
@@ -25,20 +34,27 @@ void ReportFailure(BatchObserver& observer, std::size_t index, const std::except
     }
 }
 
-// The files compressed but not yet reported: those stored in place wait for their group.
+// The files done but not yet reported: those stored in place wait for their group.
 class PendingFiles {
   public:
-    PendingFiles(Durability durability, bool keep_going) : group_(durability, !keep_going) {}
+    PendingFiles(Durability durability, bool keep_going)
+        : group_(durability, !keep_going, IdenticalFiles::LeaveAlone) {}
 
-    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder) {
-        const bool in_group = job.output == FileJob::Output::InPlace;
+    // A file whose row is reported once the files before it are; with in_group its text is
+    // stored over it first.
+    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder,
+             bool in_group) {
         if (in_group) {
             group_.Add(job.path, holder.Take(), holder.Source());
         }
-        waiting_.push_back({index, std::move(row), in_group});
+        waiting_.push_back({index, std::move(row), in_group, false});
     }
+    // A file copied into an output tree: no row.
+    void AddCopied(std::size_t index) { waiting_.push_back({index, FileRow(), false, true}); }
 
-    bool Full() const { return group_.Full(); }
+    // True when the waiting files are to be stored and reported now: the group is full, or
+    // nothing waits for the disk.
+    bool Due() const { return group_.Full() || group_.Empty(); }
 
     // Stores the group and reports every waiting file in job order; false when one failed.
     bool Flush(BatchObserver& observer) {
@@ -61,7 +77,11 @@ class PendingFiles {
                     continue;
                 }
             }
-            observer.FileDone(file.index, file.row);
+            if (file.copied) {
+                observer.FileCopied(file.index);
+            } else {
+                observer.FileDone(file.index, file.row);
+            }
         }
         waiting_.clear();
         return stored;
@@ -72,31 +92,95 @@ class PendingFiles {
         std::size_t index;
         FileRow row;
         bool in_group;
+        bool copied;
     };
     SaveGroup group_;
     std::vector<Waiting> waiting_;
 };
 
+// Copies the job's file as it stands into the output tree.
+void CopySource(const FileJob& job, Durability durability) {
+    const FileDescriptor file = OpenForReading(job.path);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        throw EFOpenError(job.path, errno);
+    }
+    MirrorTarget target = job.mirror;
+    target.source_device = info.st_dev;
+    target.source_inode = info.st_ino;
+    const HeldSignals held;
+    CopyMirrorFile(target, file.Get(), static_cast<std::uint64_t>(info.st_size), durability);
+}
+
+// True when the row's ratio is not above the least saving asked for.
+bool SavesTooLittle(const FileRow& row, const std::optional<int>& min_saving) {
+    return min_saving && RatioPercent(row.in_count, row.out_count) <= *min_saving;
+}
+
 }  // namespace
 
-bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
-              BatchObserver& observer, Durability durability) {
+bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
+              const BatchOptions& options, BatchObserver& observer) {
     TextHolder holder;
     RowObserver rows;  // the rows are reported whole, as each file ends
-    PendingFiles pending(durability, keep_going);
+    PendingFiles pending(options.durability, options.keep_going);
+    std::unique_ptr<PreparePool> pool;
+    if (options.workers > 1) {
+        pool = std::make_unique<PreparePool>(jobs, settings, options.workers);
+    }
     bool failed = false;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const FileJob& job = jobs[i];
         observer.FileStarting(i, jobs.size());
+        if (pool) {
+            pool->Reach(i);
+        }
         std::exception_ptr error;
         try {
-            FileRow row = PrepareFile(jobs[i], holder, settings, rows);
-            if (!StreamedWhole(jobs[i]) && jobs[i].output != FileJob::Output::InPlace) {
-                StoreText(jobs[i], holder);
+            if (job.copy_only) {
+                CopySource(job, options.durability);
+                pending.AddCopied(i);
+            } else {
+                FileRow row;
+                if (pool && PreparePool::Takes(job)) {
+                    PreparePool::Prepared prepared = pool->Take(i);
+                    if (prepared.error) {
+                        std::rethrow_exception(prepared.error);
+                    }
+                    row = std::move(prepared.row);
+                    holder.Put(std::move(prepared.text));
+                    holder.SetSource(prepared.source);
+                } else {
+                    row = PrepareFile(job, holder, settings, rows);
+                }
+                const bool stores = job.output == FileJob::Output::InPlace ||
+                                    job.output == FileJob::Output::Mirror ||
+                                    job.output == FileJob::Output::Nowhere;
+                row.left_alone = stores && SavesTooLittle(row, options.min_saving);
+                bool in_group = false;
+                if (!StreamedWhole(job)) {
+                    switch (job.output) {
+                        case FileJob::Output::InPlace:
+                            in_group = !row.left_alone;
+                            break;
+                        case FileJob::Output::Mirror:
+                            if (row.left_alone) {
+                                CopySource(job, options.durability);
+                            } else {
+                                StoreText(job, holder, options.durability);
+                            }
+                            break;
+                        case FileJob::Output::Descriptor:
+                        case FileJob::Output::Nowhere:
+                            StoreText(job, holder);
+                            break;
+                    }
+                }
+                pending.Add(i, std::move(row), job, holder, in_group);
             }
-            pending.Add(i, std::move(row), jobs[i], holder);
-            if (pending.Full() && !pending.Flush(observer)) {
+            if (pending.Due() && !pending.Flush(observer)) {
                 failed = true;
-                if (!keep_going) {
+                if (!options.keep_going) {
                     return false;
                 }
             }
@@ -107,17 +191,25 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool 
         // The files before this one come first, and their failure ends the batch first.
         if (!pending.Flush(observer)) {
             failed = true;
-            if (!keep_going) {
+            if (!options.keep_going) {
                 return false;
             }
         }
         ReportFailure(observer, i, error);
         failed = true;
-        if (!keep_going) {
+        if (!options.keep_going) {
             return false;
         }
     }
     return pending.Flush(observer) && !failed;
+}
+
+bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
+              BatchObserver& observer, Durability durability) {
+    BatchOptions options;
+    options.keep_going = keep_going;
+    options.durability = durability;
+    return RunBatch(jobs, settings, options, observer);
 }
 
 }  // namespace tersanova::batch
