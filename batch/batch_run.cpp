@@ -34,40 +34,70 @@ void ReportFailure(BatchObserver& observer, std::size_t index, const std::except
     }
 }
 
-// The files done but not yet reported: those stored in place wait for their group.
+// Where a file done waits before it is reported.
+enum class Waits {
+    Nothing,      // reported once the files before it are
+    SaveGroup,    // stored over itself with its group
+    MirrorGroup,  // named in the output tree with its group
+};
+
+// The files done but not yet reported: those stored in place or into an output tree wait for
+// their group.
 class PendingFiles {
   public:
     PendingFiles(Durability durability, bool keep_going)
-        : group_(durability, !keep_going, IdenticalFiles::LeaveAlone) {}
+        : group_(durability, !keep_going, IdenticalFiles::LeaveAlone),
+          mirror_(durability, !keep_going) {}
 
-    // A file whose row is reported once the files before it are; with in_group its text is
-    // stored over it first.
-    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder,
-             bool in_group) {
-        if (in_group) {
+    // A file and its row; its text (the holder's) goes to its group as waits says.
+    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder, Waits waits) {
+        if (waits == Waits::SaveGroup) {
             group_.Add(job.path, holder.Take(), holder.Source());
+        } else if (waits == Waits::MirrorGroup) {
+            mirror_.AddText(MirrorTargetOf(job, holder.Source()), holder.Read());
         }
-        waiting_.push_back({index, std::move(row), in_group, false});
+        waiting_.push_back({index, std::move(row), waits, false});
     }
-    // A file copied into an output tree: no row.
-    void AddCopied(std::size_t index) { waiting_.push_back({index, FileRow(), false, true}); }
 
-    // True when the waiting files are to be stored and reported now: the group is full, or
+    // The job's file as it stands, copied into the output tree; with_row: a page left alone,
+    // reported with its row.
+    void AddCopy(std::size_t index, const FileJob& job, std::optional<FileRow> row) {
+        const FileDescriptor file = OpenForReading(job.path);
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0) {
+            throw EFOpenError(job.path, errno);
+        }
+        MirrorTarget target = job.mirror;
+        target.source_device = info.st_dev;
+        target.source_inode = info.st_ino;
+        mirror_.AddCopy(target, file.Get(), static_cast<std::uint64_t>(info.st_size));
+        const bool copied = !row.has_value();
+        waiting_.push_back({index, row ? std::move(*row) : FileRow(), Waits::MirrorGroup, copied});
+    }
+
+    // True when the waiting files are to be stored and reported now: a group is full, or
     // nothing waits for the disk.
-    bool Due() const { return group_.Full() || group_.Empty(); }
+    bool Due() const {
+        return group_.Full() || mirror_.Full() || (group_.Empty() && mirror_.Empty());
+    }
 
-    // Stores the group and reports every waiting file in job order; false when one failed.
+    // Stores the groups and reports every waiting file in job order; false when one failed.
     bool Flush(BatchObserver& observer) {
-        std::vector<SaveOutcome> outcomes;
-        if (!group_.Empty()) {
+        std::vector<SaveOutcome> saved;
+        std::vector<SaveOutcome> named;
+        if (!group_.Empty() || !mirror_.Empty()) {
             const HeldSignals held;
-            outcomes = group_.Commit();
+            saved = group_.Empty() ? saved : group_.Commit();
+            named = mirror_.Empty() ? named : mirror_.Commit();
         }
         bool stored = true;
-        std::size_t next = 0;
+        std::size_t next_saved = 0;
+        std::size_t next_named = 0;
         for (const Waiting& file : waiting_) {
-            if (file.in_group) {
-                const SaveOutcome& outcome = outcomes[next++];
+            if (file.waits != Waits::Nothing) {
+                const SaveOutcome& outcome = file.waits == Waits::SaveGroup
+                                                 ? saved[next_saved++]
+                                                 : named[next_named++];
                 if (outcome.result == SaveResult::NotStored) {
                     continue;  // left alone after an earlier failure
                 }
@@ -91,26 +121,13 @@ class PendingFiles {
     struct Waiting {
         std::size_t index;
         FileRow row;
-        bool in_group;
+        Waits waits;
         bool copied;
     };
     SaveGroup group_;
+    MirrorGroup mirror_;
     std::vector<Waiting> waiting_;
 };
-
-// Copies the job's file as it stands into the output tree.
-void CopySource(const FileJob& job, Durability durability) {
-    const FileDescriptor file = OpenForReading(job.path);
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-        throw EFOpenError(job.path, errno);
-    }
-    MirrorTarget target = job.mirror;
-    target.source_device = info.st_dev;
-    target.source_inode = info.st_ino;
-    const HeldSignals held;
-    CopyMirrorFile(target, file.Get(), static_cast<std::uint64_t>(info.st_size), durability);
-}
 
 // True when the row's ratio is not above the least saving asked for.
 bool SavesTooLittle(const FileRow& row, const std::optional<int>& min_saving) {
@@ -138,8 +155,7 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
         std::exception_ptr error;
         try {
             if (job.copy_only) {
-                CopySource(job, options.durability);
-                pending.AddCopied(i);
+                pending.AddCopy(i, job, std::nullopt);
             } else {
                 FileRow row;
                 if (pool && PreparePool::Takes(job)) {
@@ -157,26 +173,19 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
                                     job.output == FileJob::Output::Mirror ||
                                     job.output == FileJob::Output::Nowhere;
                 row.left_alone = stores && SavesTooLittle(row, options.min_saving);
-                bool in_group = false;
-                if (!StreamedWhole(job)) {
-                    switch (job.output) {
-                        case FileJob::Output::InPlace:
-                            in_group = !row.left_alone;
-                            break;
-                        case FileJob::Output::Mirror:
-                            if (row.left_alone) {
-                                CopySource(job, options.durability);
-                            } else {
-                                StoreText(job, holder, options.durability);
-                            }
-                            break;
-                        case FileJob::Output::Descriptor:
-                        case FileJob::Output::Nowhere:
-                            StoreText(job, holder);
-                            break;
+                if (job.output == FileJob::Output::Mirror && row.left_alone) {
+                    pending.AddCopy(i, job, std::move(row));
+                } else {
+                    Waits waits = Waits::Nothing;
+                    if (job.output == FileJob::Output::InPlace) {
+                        waits = row.left_alone ? Waits::Nothing : Waits::SaveGroup;
+                    } else if (job.output == FileJob::Output::Mirror) {
+                        waits = Waits::MirrorGroup;
+                    } else if (!StreamedWhole(job)) {
+                        StoreText(job, holder);
                     }
+                    pending.Add(i, std::move(row), job, holder, waits);
                 }
-                pending.Add(i, std::move(row), job, holder, in_group);
             }
             if (pending.Due() && !pending.Flush(observer)) {
                 failed = true;

@@ -7,6 +7,15 @@
 
 namespace tersanova::batch {
 
+MirrorTarget MirrorTargetOf(const FileJob& job, const std::optional<FileIdentity>& source) {
+    MirrorTarget target = job.mirror;
+    if (source) {
+        target.source_device = static_cast<dev_t>(source->device);
+        target.source_inode = static_cast<ino_t>(source->inode);
+    }
+    return target;
+}
+
 void StoreText(const FileJob& job, const TextHolder& holder, Durability durability) {
     switch (job.output) {
         case FileJob::Output::InPlace: {
@@ -18,13 +27,8 @@ void StoreText(const FileJob& job, const TextHolder& holder, Durability durabili
             WriteAll(job.output_fd, holder.Read());
             break;
         case FileJob::Output::Mirror: {
-            MirrorTarget target = job.mirror;
-            if (holder.Source()) {
-                target.source_device = static_cast<dev_t>(holder.Source()->device);
-                target.source_inode = static_cast<ino_t>(holder.Source()->inode);
-            }
             const HeldSignals held;
-            WriteMirrorFile(target, holder.Read(), durability);
+            WriteMirrorFile(MirrorTargetOf(job, holder.Source()), holder.Read(), durability);
             break;
         }
         case FileJob::Output::Nowhere:

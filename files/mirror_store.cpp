@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -96,6 +98,8 @@ class TemporaryFile {
     int Get() const { return file_.Get(); }
     const std::string& Name() const { return name_; }
     void Keep() { kept_ = true; }
+    // Closes the file, keeping it until the object goes.
+    void Close() { file_ = FileDescriptor(); }
 
   private:
     int folder_;
@@ -104,10 +108,9 @@ class TemporaryFile {
     bool kept_ = false;
 };
 
-template <typename Fill>
-void StoreMirrorFile(const MirrorTarget& target, Durability durability, Fill&& fill) {
-    std::string name;
-    const FileDescriptor folder = OpenTargetFolder(target, name);
+// Opens the target's folder and checks the target's name: no folder, not the source itself.
+FileDescriptor OpenCheckedFolder(const MirrorTarget& target, std::string& name) {
+    FileDescriptor folder = OpenTargetFolder(target, name);
     struct stat existing {};
     if (::fstatat(folder.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) {
@@ -117,7 +120,12 @@ void StoreMirrorFile(const MirrorTarget& target, Durability durability, Fill&& f
             throw EFCreateError(target.Path(), EEXIST);  // that is the source itself
         }
     }
-    TemporaryFile file(folder.Get(), name, target);
+    return folder;
+}
+
+// Fills the temporary file and gives it the target's mode and times.
+void FillTemporary(const TemporaryFile& file, const MirrorTarget& target,
+                   const std::function<bool(int)>& fill) {
     if (!fill(file.Get())) {
         throw EWriteError();
     }
@@ -125,6 +133,14 @@ void StoreMirrorFile(const MirrorTarget& target, Durability durability, Fill&& f
     if (::fchmod(file.Get(), target.mode & 07777) != 0 || ::futimens(file.Get(), times) != 0) {
         throw EFCreateError(target.Path(), errno);
     }
+}
+
+void StoreMirrorFile(const MirrorTarget& target, Durability durability,
+                     const std::function<bool(int)>& fill) {
+    std::string name;
+    const FileDescriptor folder = OpenCheckedFolder(target, name);
+    TemporaryFile file(folder.Get(), name, target);
+    FillTemporary(file, target, fill);
     if (durability == Durability::Synced && !Synced(file.Get())) {
         throw EWriteError();
     }
@@ -136,6 +152,10 @@ void StoreMirrorFile(const MirrorTarget& target, Durability durability, Fill&& f
         throw EWriteError();
     }
 }
+
+// A group is named once it holds this many files or bytes; each file keeps its folder open.
+constexpr std::size_t kGroupFiles = 256;
+constexpr std::uint64_t kGroupBytes = std::uint64_t{64} << 20;
 
 }  // namespace
 
@@ -155,6 +175,99 @@ void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durabil
 void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
                     Durability durability) {
     StoreMirrorFile(target, durability, [&](int fd) { return CopyContent(from, fd, length); });
+}
+
+}  // namespace tersanova
+
+namespace tersanova {
+
+struct MirrorGroup::Entry {
+    std::string path;
+    std::string name;
+    FileDescriptor folder;
+    std::unique_ptr<TemporaryFile> file;
+};
+
+MirrorGroup::MirrorGroup(Durability durability, bool stop_at_failure)
+    : durability_(durability), stop_at_failure_(stop_at_failure) {}
+
+MirrorGroup::~MirrorGroup() = default;
+
+void MirrorGroup::Add(const MirrorTarget& target, std::uint64_t length,
+                      const std::function<bool(int)>& fill) {
+    Entry entry;
+    entry.path = target.Path();
+    entry.folder = OpenCheckedFolder(target, entry.name);
+    entry.file = std::make_unique<TemporaryFile>(entry.folder.Get(), entry.name, target);
+    FillTemporary(*entry.file, target, fill);
+    entry.file->Close();
+    bytes_ += length;
+    entries_.push_back(std::move(entry));
+}
+
+void MirrorGroup::AddText(const MirrorTarget& target, std::string_view bytes) {
+    Add(target, bytes.size(), [&](int fd) {
+        return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size();
+    });
+}
+
+void MirrorGroup::AddCopy(const MirrorTarget& target, int from, std::uint64_t length) {
+    Add(target, length, [&](int fd) { return CopyContent(from, fd, length); });
+}
+
+bool MirrorGroup::Full() const {
+    return durability_ == Durability::Unsynced || entries_.size() >= kGroupFiles ||
+           bytes_ >= kGroupBytes;
+}
+
+std::vector<SaveOutcome> MirrorGroup::Commit() {
+    std::vector<Entry> entries = std::exchange(entries_, {});
+    bytes_ = 0;
+    const bool durable = durability_ == Durability::Synced;
+    // Every file system the group wrote to, flushed once.
+    const auto flush = [&] {
+        std::vector<dev_t> done;
+        bool ok = true;
+        for (const Entry& entry : entries) {
+            struct stat info {};
+            if (::fstat(entry.folder.Get(), &info) == 0 &&
+                std::find(done.begin(), done.end(), info.st_dev) == done.end()) {
+                done.push_back(info.st_dev);
+                ok = ::syncfs(entry.folder.Get()) == 0 && ok;
+            }
+        }
+        return ok;
+    };
+    std::vector<SaveOutcome> outcomes(entries.size());
+    if (durable && !flush()) {
+        for (SaveOutcome& outcome : outcomes) {
+            outcome.result = SaveResult::Failed;
+            outcome.error = std::make_exception_ptr(EWriteError());
+        }
+        return outcomes;  // the temporary files go with the entries
+    }
+    bool stopped = false;
+    for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
+        Entry& entry = entries[i];
+        if (::renameat(entry.folder.Get(), entry.file->Name().c_str(), entry.folder.Get(),
+                       entry.name.c_str()) != 0) {
+            outcomes[i].result = SaveResult::Failed;
+            outcomes[i].error = std::make_exception_ptr(EFCreateError(entry.path, errno));
+            stopped = stop_at_failure_;
+            continue;
+        }
+        entry.file->Keep();
+        outcomes[i].result = SaveResult::Stored;
+    }
+    if (durable && !flush()) {
+        for (SaveOutcome& outcome : outcomes) {
+            if (outcome.result == SaveResult::Stored) {
+                outcome.result = SaveResult::Failed;
+                outcome.error = std::make_exception_ptr(EWriteError());
+            }
+        }
+    }
+    return outcomes;
 }
 
 }  // namespace tersanova

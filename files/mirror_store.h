@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <vector>
 
 #include "files/save_group.h"
 
@@ -40,5 +42,38 @@ void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durabil
 // system allows.
 void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
                     Durability durability);
+
+// Files of a mirrored tree written in groups, so that the waits for the disk are shared: each
+// file is written whole under its temporary name as it is added; Commit waits for the disk once
+// (with Durability::Synced), gives every file its name, and waits once more. A file is never seen
+// under its name before it is whole, and a stopped process leaves at most temporary files.
+class MirrorGroup {
+  public:
+    // With stop_at_failure, the first file that fails leaves the later ones of its group unnamed.
+    explicit MirrorGroup(Durability durability, bool stop_at_failure = false);
+    ~MirrorGroup();
+    MirrorGroup(const MirrorGroup&) = delete;
+    MirrorGroup& operator=(const MirrorGroup&) = delete;
+
+    // Writes the bytes (or copies length bytes of the open file from) under a temporary name
+    // beside the target. Throws as WriteMirrorFile does; nothing is left behind then.
+    void AddText(const MirrorTarget& target, std::string_view bytes);
+    void AddCopy(const MirrorTarget& target, int from, std::uint64_t length);
+
+    bool Full() const;
+    bool Empty() const { return entries_.empty(); }
+
+    // Names the files of the group and empties it. One outcome per file, in the order added.
+    std::vector<SaveOutcome> Commit();
+
+  private:
+    struct Entry;
+    void Add(const MirrorTarget& target, std::uint64_t length, const std::function<bool(int)>& fill);
+
+    Durability durability_;
+    bool stop_at_failure_;
+    std::vector<Entry> entries_;
+    std::uint64_t bytes_ = 0;
+};
 
 }  // namespace tersanova
