@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <utility>
 
 #include "files/copy_content.h"
@@ -63,22 +61,21 @@ FileDescriptor OpenTargetFolder(const MirrorTarget& target, std::string& name) {
     }
 }
 
-// A new file beside the target, under a name nobody else uses; removed again unless kept.
+// A new file beside the target, named after it (".NAME.tersanova-tmp"); removed again unless
+// kept. One that a stopped run left behind is replaced, so the next run over the same tree leaves
+// none.
 class TemporaryFile {
   public:
     TemporaryFile(int folder, const std::string& name, const MirrorTarget& target)
         : folder_(folder) {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
-            name_.assign(1, '.');
-            name_.append(name, 0, 200);
-            name_.append(suffix);
+        name_.assign(1, '.');
+        name_.append(name, 0, 200);
+        name_.append(".tersanova-tmp");
+        for (int attempt = 0; attempt < 2 && !file_.IsOpen(); ++attempt) {
             file_ = FileDescriptor(::openat(folder, name_.c_str(),
                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                             0600));
-            if (!file_.IsOpen() && errno != EEXIST) {
+            if (!file_.IsOpen() && (errno != EEXIST || ::unlinkat(folder, name_.c_str(), 0) != 0)) {
                 break;
             }
         }

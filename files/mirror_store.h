@@ -35,7 +35,8 @@ struct MirrorTarget {
 // mode and times and then takes the name (replacing a file or link of that name, never what a
 // link points to). With Durability::Synced the file and its folder are on the disk on return.
 // Throws EFCreateError (with the system's reason) or EWriteError; a failed write leaves nothing
-// behind and the name as it was.
+// behind and the name as it was. A stopped process may leave the temporary file (a hidden
+// ".NAME.tersanova-tmp" beside the name), which the next store of the same name replaces.
 void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durability durability);
 
 // The same with the first length bytes of the open file from, copied in the kernel where the

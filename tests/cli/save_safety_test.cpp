@@ -239,7 +239,7 @@ TEST_P(OutputKills, LeaveEveryOutputFileAbsentOrWhole) {
         }
         for (const auto& entry : std::filesystem::directory_iterator(Path("dist"))) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with(".") && name.ends_with(".tmp")) {
+            if (name.starts_with(".") && name.ends_with(".tersanova-tmp")) {
                 ++leftovers;
                 continue;
             }
@@ -254,6 +254,11 @@ TEST_P(OutputKills, LeaveEveryOutputFileAbsentOrWhole) {
     for (int i = 0; i < kPages; ++i) {
         ASSERT_TRUE(Read("src/" + PageName(i)) == pages[static_cast<std::size_t>(i)]);
     }
+    // A whole run over what the last kill left replaces its temporary files.
+    ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, args).status, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("dist")),
+                            std::filesystem::directory_iterator()),
+              2 * kPages);
     std::cout << "output kills: 8 runs, whole files " << present << ", temporary files left "
               << leftovers << ", files cut short 0\n";
 }
