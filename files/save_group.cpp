@@ -143,20 +143,9 @@ bool HoldsExactly(int fd, std::string_view text) {
     return true;
 }
 
-// Writes the new bytes over the file and gives it its new length. False on failure. A file that
-// shrinks is cut before it is written: cutting a file whose new bytes are still waiting in memory
-// makes the file system write them out first (ordered data), a wait for the disk on every file.
-// The backup holds the whole earlier content either way.
+// Writes the new bytes over the file and gives it its new length. False on failure.
 bool WriteNewContent(Page& page) {
     const int fd = page.file.Get();
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return false;
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > page.text.size() &&
-        !Truncate(fd, page.text.size())) {
-        return false;
-    }
     const std::size_t half = page.text.size() / 2;
     if (WriteAt(fd, page.text.data(), half, 0) != half) {
         return false;
@@ -166,7 +155,10 @@ bool WriteNewContent(Page& page) {
     if (WriteAt(fd, page.text.data() + half, rest, static_cast<off_t>(half)) != rest) {
         return false;
     }
-    return ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == page.text.size();
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 &&
+           (static_cast<std::uint64_t>(info.st_size) == page.text.size() ||
+            Truncate(fd, page.text.size()));
 }
 
 // After a failed write: the earlier content goes back, and the backup with it when that worked.
