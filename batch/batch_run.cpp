@@ -1,12 +1,21 @@
 #include "batch/batch_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "batch/file_pipeline.h"
+#include "batch/prepare_pool.h"
 #include "batch/text_store.h"
+#include "engine/figures.h"
+#include "files/mirror_store.h"
+#include "files/open_for_reading.h"
 #include "files/text_holder.h"
+#include "system/exceptions.h"
 #include "system/held_signals.h"
 
 namespace tersanova::batch {
@@ -25,33 +34,70 @@ void ReportFailure(BatchObserver& observer, std::size_t index, const std::except
     }
 }
 
-// The files compressed but not yet reported: those stored in place wait for their group.
+// Where a file done waits before it is reported.
+enum class Waits {
+    Nothing,      // reported once the files before it are
+    SaveGroup,    // stored over itself with its group
+    MirrorGroup,  // named in the output tree with its group
+};
+
+// The files done but not yet reported: those stored in place or into an output tree wait for
+// their group.
 class PendingFiles {
   public:
-    PendingFiles(Durability durability, bool keep_going) : group_(durability, !keep_going) {}
+    PendingFiles(Durability durability, bool keep_going)
+        : group_(durability, !keep_going, IdenticalFiles::LeaveAlone),
+          mirror_(durability, !keep_going) {}
 
-    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder) {
-        const bool in_group = job.output == FileJob::Output::InPlace;
-        if (in_group) {
+    // A file and its row; its text (the holder's) goes to its group as waits says.
+    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder, Waits waits) {
+        if (waits == Waits::SaveGroup) {
             group_.Add(job.path, holder.Take(), holder.Source());
+        } else if (waits == Waits::MirrorGroup) {
+            mirror_.AddText(MirrorTargetOf(job, holder.Source()), holder.Read());
         }
-        waiting_.push_back({index, std::move(row), in_group});
+        waiting_.push_back({index, std::move(row), waits, false});
     }
 
-    bool Full() const { return group_.Full(); }
+    // The job's file as it stands, copied into the output tree; with_row: a page left alone,
+    // reported with its row.
+    void AddCopy(std::size_t index, const FileJob& job, std::optional<FileRow> row) {
+        const FileDescriptor file = OpenForReading(job.path);
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0) {
+            throw EFOpenError(job.path, errno);
+        }
+        MirrorTarget target = job.mirror;
+        target.source_device = info.st_dev;
+        target.source_inode = info.st_ino;
+        mirror_.AddCopy(target, file.Get(), static_cast<std::uint64_t>(info.st_size));
+        const bool copied = !row.has_value();
+        waiting_.push_back({index, row ? std::move(*row) : FileRow(), Waits::MirrorGroup, copied});
+    }
 
-    // Stores the group and reports every waiting file in job order; false when one failed.
+    // True when the waiting files are to be stored and reported now: a group is full, or
+    // nothing waits for the disk.
+    bool Due() const {
+        return group_.Full() || mirror_.Full() || (group_.Empty() && mirror_.Empty());
+    }
+
+    // Stores the groups and reports every waiting file in job order; false when one failed.
     bool Flush(BatchObserver& observer) {
-        std::vector<SaveOutcome> outcomes;
-        if (!group_.Empty()) {
+        std::vector<SaveOutcome> saved;
+        std::vector<SaveOutcome> named;
+        if (!group_.Empty() || !mirror_.Empty()) {
             const HeldSignals held;
-            outcomes = group_.Commit();
+            saved = group_.Empty() ? saved : group_.Commit();
+            named = mirror_.Empty() ? named : mirror_.Commit();
         }
         bool stored = true;
-        std::size_t next = 0;
+        std::size_t next_saved = 0;
+        std::size_t next_named = 0;
         for (const Waiting& file : waiting_) {
-            if (file.in_group) {
-                const SaveOutcome& outcome = outcomes[next++];
+            if (file.waits != Waits::Nothing) {
+                const SaveOutcome& outcome = file.waits == Waits::SaveGroup
+                                                 ? saved[next_saved++]
+                                                 : named[next_named++];
                 if (outcome.result == SaveResult::NotStored) {
                     continue;  // left alone after an earlier failure
                 }
@@ -61,7 +107,11 @@ class PendingFiles {
                     continue;
                 }
             }
-            observer.FileDone(file.index, file.row);
+            if (file.copied) {
+                observer.FileCopied(file.index);
+            } else {
+                observer.FileDone(file.index, file.row);
+            }
         }
         waiting_.clear();
         return stored;
@@ -71,32 +121,75 @@ class PendingFiles {
     struct Waiting {
         std::size_t index;
         FileRow row;
-        bool in_group;
+        Waits waits;
+        bool copied;
     };
     SaveGroup group_;
+    MirrorGroup mirror_;
     std::vector<Waiting> waiting_;
 };
 
+// True when the row's ratio is not above the least saving asked for.
+bool SavesTooLittle(const FileRow& row, const std::optional<int>& min_saving) {
+    return min_saving && RatioPercent(row.in_count, row.out_count) <= *min_saving;
+}
+
 }  // namespace
 
-bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
-              BatchObserver& observer, Durability durability) {
+bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
+              const BatchOptions& options, BatchObserver& observer) {
     TextHolder holder;
     RowObserver rows;  // the rows are reported whole, as each file ends
-    PendingFiles pending(durability, keep_going);
+    PendingFiles pending(options.durability, options.keep_going);
+    std::unique_ptr<PreparePool> pool;
+    if (options.workers > 1) {
+        pool = std::make_unique<PreparePool>(jobs, settings, options.workers);
+    }
     bool failed = false;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const FileJob& job = jobs[i];
         observer.FileStarting(i, jobs.size());
+        if (pool) {
+            pool->Reach(i);
+        }
         std::exception_ptr error;
         try {
-            FileRow row = PrepareFile(jobs[i], holder, settings, rows);
-            if (!StreamedWhole(jobs[i]) && jobs[i].output != FileJob::Output::InPlace) {
-                StoreText(jobs[i], holder);
+            if (job.copy_only) {
+                pending.AddCopy(i, job, std::nullopt);
+            } else {
+                FileRow row;
+                if (pool && PreparePool::Takes(job)) {
+                    PreparePool::Prepared prepared = pool->Take(i);
+                    if (prepared.error) {
+                        std::rethrow_exception(prepared.error);
+                    }
+                    row = std::move(prepared.row);
+                    holder.Put(std::move(prepared.text));
+                    holder.SetSource(prepared.source);
+                } else {
+                    row = PrepareFile(job, holder, settings, rows);
+                }
+                const bool stores = job.output == FileJob::Output::InPlace ||
+                                    job.output == FileJob::Output::Mirror ||
+                                    job.output == FileJob::Output::Nowhere;
+                row.left_alone = stores && SavesTooLittle(row, options.min_saving);
+                if (job.output == FileJob::Output::Mirror && row.left_alone) {
+                    pending.AddCopy(i, job, std::move(row));
+                } else {
+                    Waits waits = Waits::Nothing;
+                    if (job.output == FileJob::Output::InPlace) {
+                        waits = row.left_alone ? Waits::Nothing : Waits::SaveGroup;
+                    } else if (job.output == FileJob::Output::Mirror) {
+                        waits = Waits::MirrorGroup;
+                    } else if (!StreamedWhole(job)) {
+                        StoreText(job, holder);
+                    }
+                    pending.Add(i, std::move(row), job, holder, waits);
+                }
             }
-            pending.Add(i, std::move(row), jobs[i], holder);
-            if (pending.Full() && !pending.Flush(observer)) {
+            if (pending.Due() && !pending.Flush(observer)) {
                 failed = true;
-                if (!keep_going) {
+                if (!options.keep_going) {
                     return false;
                 }
             }
@@ -107,17 +200,25 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool 
         // The files before this one come first, and their failure ends the batch first.
         if (!pending.Flush(observer)) {
             failed = true;
-            if (!keep_going) {
+            if (!options.keep_going) {
                 return false;
             }
         }
         ReportFailure(observer, i, error);
         failed = true;
-        if (!keep_going) {
+        if (!options.keep_going) {
             return false;
         }
     }
     return pending.Flush(observer) && !failed;
+}
+
+bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
+              BatchObserver& observer, Durability durability) {
+    BatchOptions options;
+    options.keep_going = keep_going;
+    options.durability = durability;
+    return RunBatch(jobs, settings, options, observer);
 }
 
 }  // namespace tersanova::batch

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,9 +22,32 @@ class BatchObserver {
     virtual void FileStarting(std::size_t index, std::size_t total) = 0;
     // The job at index is done: loaded, compressed and stored.
     virtual void FileDone(std::size_t index, const FileRow& row) = 0;
+    // The job at index, an other file of an output tree, was copied there.
+    virtual void FileCopied(std::size_t index) { static_cast<void>(index); }
     // The job at index failed with error (running out of memory comes as EOutOfMemory).
     virtual void FileFailed(std::size_t index, const Exception& error) = 0;
 };
+
+// How a batch runs.
+struct BatchOptions {
+    bool keep_going = false;  // a failure is reported and the batch goes on
+    Durability durability = Durability::Synced;
+    // Files prepared side by side (loaded, compressed, counted) by this many workers; they are
+    // stored and reported in job order all the same, on the caller's thread. 1: no threads.
+    unsigned workers = 1;
+    // Set: a file whose ratio is not above this many per cent is left as it is (its row says so);
+    // with an output tree its source is copied there unchanged.
+    std::optional<int> min_saving;
+};
+
+// Runs the jobs in order. Every report comes in job order and the same whatever the number of
+// workers. Files stored in place are stored in groups that share the waits for the disk
+// (files/save_group.h), so a file is reported done once its group is stored; a file that already
+// holds exactly its compressed bytes is not rewritten and keeps its times. A file of an output
+// tree is written whole (files/mirror_store.h). A failure ends the batch unless keep_going: no
+// later job is stored, and the jobs before it stay done. Returns true when every job was done.
+bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
+              const BatchOptions& options, BatchObserver& observer);
 
 // Runs the jobs in order, all through one text holder. Files stored in place are stored in
 // groups that share the waits for the disk (files/save_group.h), so a file is reported done once

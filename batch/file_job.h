@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/filter_choice.h"
+#include "files/mirror_store.h"
 #include "system/charset.h"
 
 namespace tersanova::batch {
@@ -16,6 +17,7 @@ struct FileJob {
         InPlace,     // stored over the file it was loaded from
         Descriptor,  // written to output_fd; no file is changed
         Nowhere,     // only counted and reported
+        Mirror,      // written as a new file of an output tree (mirror); the source is only read
     };
 
     FileJob() = default;
@@ -28,6 +30,9 @@ struct FileJob {
     int input_fd = -1;
     Output output = Output::InPlace;
     int output_fd = -1;  // for Output::Descriptor
+    MirrorTarget mirror;  // for Output::Mirror
+    // An other file of a mirrored tree, no page: copied byte for byte, with no row.
+    bool copy_only = false;
     // Not empty: the job fails with this message in its turn, before anything is read (a folder
     // that could not be listed); refusal_error is the errno that says why, or 0.
     std::string refusal;

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "batch/prepare_pool.h"
 #include "cli/report.h"
 #include "system/exceptions.h"
 
@@ -30,6 +31,14 @@ batch::FileJob Batch::JobFor(const WorkItem& item) const {
         job.output_fd = streams_.out;
     } else if (options_.dry_run) {
         job.output = batch::FileJob::Output::Nowhere;
+    } else if (!options_.output_dir.empty() && item.kind == WorkItem::Kind::File) {
+        job.output = batch::FileJob::Output::Mirror;
+        job.mirror.root = options_.output_dir;
+        job.mirror.relative = item.relative;
+        job.mirror.mode = item.info.st_mode;
+        job.mirror.atime = item.info.st_atim;
+        job.mirror.mtime = item.info.st_mtim;
+        job.copy_only = !item.page;
     }
     return job;
 }
@@ -43,11 +52,14 @@ int Batch::Run(const std::vector<WorkItem>& items) {
     }
     progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet,
                       environment_.terminal_takes_escapes);
-    bool done = batch::RunBatch(jobs,
-                                {environment_.charset, environment_.decimal_separator,
-                                 options_.profile},
-                                options_.keep_going, *this,
-                                options_.no_sync ? Durability::Unsynced : Durability::Synced);
+    batch::BatchOptions run;
+    run.keep_going = options_.keep_going;
+    run.durability = options_.no_sync ? Durability::Unsynced : Durability::Synced;
+    run.workers = options_.jobs == 0 ? batch::ProcessorCount() : options_.jobs;
+    run.min_saving = options_.min_saving;
+    const batch::FileSettings settings{environment_.charset, environment_.decimal_separator,
+                                       options_.profile};
+    bool done = batch::RunBatch(jobs, settings, run, *this);
     progress_->Erase();
     try {
         FinishReport();

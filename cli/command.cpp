@@ -7,6 +7,7 @@
 #include "cli/batch.h"
 #include "cli/operands.h"
 #include "cli/options.h"
+#include "cli/output_folder.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "engine/error_text.h"
@@ -73,14 +74,18 @@ std::string HelpText() {
            "                       stopped run still leaves every file whole or restorable,\n"
            "                       a power cut may not\n"
            "  -s, --safe           keep what pages show and run (see above)\n"
-           "  -o, --output=DIR     write the results into DIR, leaving the sources as they\n"
-           "                       are (not supported yet)\n"
+           "  -o, --output=DIR     leave the sources as they are and write a complete copy\n"
+           "                       into DIR: each FILE as DIR/its name, the contents of each\n"
+           "                       folder (with -r) below DIR; pages compressed, every other\n"
+           "                       file copied byte for byte, modes and times kept; each file\n"
+           "                       written whole under a temporary name, then renamed\n"
            "      --min-saving=PERCENT\n"
-           "                       store only files whose ratio is above PERCENT (not\n"
-           "                       supported yet)\n"
-           "  -j, --jobs=N         compress with N workers; 0, the default, means one per\n"
-           "                       processor (one worker for now: N above 1 is not supported\n"
-           "                       yet)\n"
+           "                       store only files whose ratio is above PERCENT (0 to 100);\n"
+           "                       the others are left alone (copied as they are with -o)\n"
+           "                       and marked 'left alone' in the report\n"
+           "  -j, --jobs=N         compress with N workers side by side; 0, the default,\n"
+           "                       means one per processor; the report, the order and the\n"
+           "                       exit status are the same whatever N is\n"
            "\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
@@ -91,6 +96,8 @@ std::string HelpText() {
            "*.xml files, in any letter case. Symbolic links found inside them are not\n"
            "followed unless -L is given. A file reached more than once (a repeated FILE, a\n"
            "hard link, a link and its target) is done once.\n"
+           "A file whose compressed text is exactly what it holds already is not rewritten:\n"
+           "its modification time stays.\n"
            "Sizes are counted in the charset of the user's locale and written with its\n"
            "decimal separator.\n"
            "\n"
@@ -112,6 +119,9 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
         options = ParseOptions(args);
         if (options.action == Action::Run) {
             CheckOperands(options);
+            if (!options.output_dir.empty()) {
+                CheckOutputFolder(options);
+            }
         }
     } catch (const UsageError& error) {
         TryWrite(streams.err, std::string(kProgramName) + ": " +
@@ -128,6 +138,9 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
                 WriteAll(streams.out, VersionText());
                 return kExitDone;
             case Action::Run:
+                if (!options.output_dir.empty() && !options.dry_run) {
+                    MakeOutputFolder(options.output_dir);
+                }
                 break;
         }
     } catch (const Exception& error) {

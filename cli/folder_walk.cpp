@@ -82,12 +82,19 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
                     fts_set(fts, entry, FTS_FOLLOW);  // read again as what it points to
                 }
                 break;
-            case FTS_F:
-                if (rules.types.Takes(std::string_view(entry->fts_name, entry->fts_namelen))) {
-                    walked.push_back({{FoundFile::Kind::File, path, 0},
+            case FTS_F: {
+                const bool page =
+                    rules.types.Takes(std::string_view(entry->fts_name, entry->fts_namelen));
+                if (page || rules.every_file) {
+                    FoundFile file{FoundFile::Kind::File, path, 0};
+                    file.page = page;
+                    file.relative = RelativePath(*entry, root_length);
+                    file.info = *entry->fts_statp;
+                    walked.push_back({std::move(file),
                                       {entry->fts_statp->st_dev, entry->fts_statp->st_ino}});
                 }
                 break;
+            }
             default:
                 // Folders (walked on), a folder again after its contents, a link to a folder
                 // that contains it, a dangling link, and whatever is no regular file.
@@ -105,19 +112,36 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
     return walked;
 }
 
-// Keeps the first sighting of each file.
+// Keeps the first sighting of each file, or with an output folder of each place in it.
 class SeenFiles {
   public:
-    bool FirstSighting(const FileId& id) { return seen_.insert(id).second; }
+    explicit SeenFiles(bool by_place) : by_place_(by_place) {}
+
+    bool FirstSighting(const FileId& id, const std::string& relative) {
+        return by_place_ ? places_.insert(relative).second : seen_.insert(id).second;
+    }
 
   private:
+    bool by_place_;
     std::set<FileId> seen_;
+    std::set<std::string> places_;
 };
+
+// The last name of a path ("a/b.html" gives "b.html").
+std::string LastName(const std::string& path) {
+    std::string_view name = path;
+    while (name.size() > 1 && name.ends_with('/')) {
+        name.remove_suffix(1);
+    }
+    const std::size_t slash = name.rfind('/');
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
 
 }  // namespace
 
 WalkRules WalkRulesOf(const Options& options) {
-    return {options.dereference, options.all, options.excludes, TypeFilter(options.types)};
+    return {options.dereference, options.all, options.excludes, TypeFilter(options.types),
+            !options.output_dir.empty() && !options.dry_run};
 }
 
 bool IsExcluded(const std::vector<std::string>& patterns, const std::string& name,
@@ -135,7 +159,7 @@ std::vector<FoundFile> FindFiles(const Options& options) {
         return found;
     }
     const WalkRules rules = WalkRulesOf(options);
-    SeenFiles seen;
+    SeenFiles seen(rules.every_file);
     for (const std::string& operand : options.operands) {
         if (operand == "-") {
             found.push_back({FoundFile::Kind::StandardInput, "-", 0});
@@ -143,15 +167,17 @@ std::vector<FoundFile> FindFiles(const Options& options) {
         }
         if (!options.recursive || !IsFolder(operand)) {
             // A file that cannot be looked at is kept: its load says why.
-            struct stat info {};
-            if (stat(operand.c_str(), &info) != 0 || seen.FirstSighting({info.st_dev, info.st_ino})) {
-                found.push_back({FoundFile::Kind::File, operand, 0});
+            FoundFile file{FoundFile::Kind::File, operand, 0};
+            file.relative = LastName(operand);
+            if (stat(operand.c_str(), &file.info) != 0 ||
+                seen.FirstSighting({file.info.st_dev, file.info.st_ino}, file.relative)) {
+                found.push_back(std::move(file));
             }
             continue;
         }
         for (Walked& w : Walk(operand, rules)) {
             const bool file = w.found.kind == FoundFile::Kind::File && w.found.error == 0;
-            if (!file || seen.FirstSighting(w.id)) {
+            if (!file || seen.FirstSighting(w.id, w.found.relative)) {
                 found.push_back(std::move(w.found));
             }
         }

@@ -2,7 +2,10 @@
 // the chosen types below the folders among them.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/known_types.h"
@@ -16,15 +19,23 @@ struct WalkRules {
     bool all = false;                   // take hidden files and folders too
     std::vector<std::string> excludes;  // fnmatch patterns of names and relative paths
     TypeFilter types;
+    bool every_file = false;            // take the other regular files too, marked as no page
 };
 
 WalkRules WalkRulesOf(const Options& options);
 
 struct FoundFile {
     enum class Kind { File, StandardInput, UnreadableFolder };
+    FoundFile() = default;
+    FoundFile(Kind found_kind, std::string found_path, int found_error)
+        : kind(found_kind), path(std::move(found_path)), error(found_error) {}
+
     Kind kind = Kind::File;
     std::string path;
     int error = 0;  // errno: why a folder could not be read, or a file could not be looked at
+    bool page = true;      // of a type to compress; false: an other file, to copy as it is
+    std::string relative;  // below the walked folder; a file operand's own name
+    struct stat info {};   // the file as found (mode and times), for a file without error
 };
 
 // Everything the batch works on, in batch order: the operands as given ("-" is standard input,
@@ -41,6 +52,10 @@ struct FoundFile {
 // not walked. Dangling links, sockets, pipes and devices are left out. A folder that cannot be
 // listed, and an entry that cannot be looked at, stand in the result in their place with the
 // reason.
+//
+// With an output folder (and not --dry-run) the walk takes every regular file, the other ones
+// marked as no page, and a file is dropped when another one already goes to the same relative
+// path (instead of when it was reached before).
 std::vector<FoundFile> FindFiles(const Options& options);
 
 // True when the pattern matches the name or the path relative to the walked folder: "*" and "?"

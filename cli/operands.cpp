@@ -22,7 +22,8 @@ WorkItem::Kind KindOf(FoundFile::Kind kind) {
 std::vector<WorkItem> ExpandOperands(const Options& options) {
     std::vector<WorkItem> items;
     for (FoundFile& found : FindFiles(options)) {
-        items.push_back({KindOf(found.kind), std::move(found.path), found.error});
+        items.push_back({KindOf(found.kind), std::move(found.path), found.error, found.page,
+                         std::move(found.relative), found.info});
     }
     return items;
 }

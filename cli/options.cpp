@@ -259,14 +259,11 @@ void CheckOperands(const Options& options) {
                              ? "missing file operand"
                              : "standard input ('-') is read only with --stdout or --dry-run");
     }
-    // Options that are understood but whose work this version does not do yet: refused rather
-    // than run without them.
-    const char* unbuilt = !options.output_dir.empty()     ? "--output"
-                          : options.jobs > 1               ? "--jobs with more than one worker"
-                          : options.min_saving.has_value() ? "--min-saving"
-                                                           : nullptr;
-    if (unbuilt != nullptr) {
-        throw UsageError(std::string(unbuilt) + " is not supported yet");
+    if (options.to_stdout && !options.output_dir.empty()) {
+        throw UsageError("--output cannot be used with --stdout");
+    }
+    if (options.to_stdout && options.min_saving) {
+        throw UsageError("--min-saving cannot be used with --stdout");
     }
 }
 

@@ -52,7 +52,8 @@ class UsageError : public std::runtime_error {
 Options ParseOptions(const std::vector<std::string>& args);
 
 // Checks what the options allow together: standard input is read only when nothing is stored,
-// and options whose work this version does not do yet are refused. Throws UsageError.
+// options that contradict each other are refused, and so are options whose work this version
+// does not do yet. Throws UsageError.
 void CheckOperands(const Options& options);
 
 }  // namespace tersanova::cli

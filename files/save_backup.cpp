@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/copy_content.h"
 #include "system/exceptions.h"
 #include "system/file_lock.h"
 
@@ -136,50 +137,6 @@ bool Truncate(int fd, std::uint64_t length) {
         result = ::ftruncate(fd, static_cast<off_t>(length));
     } while (result != 0 && errno == EINTR);
     return result == 0;
-}
-
-// Copies bytes [0, length) of from into to at the same places: shared blocks where the file
-// system offers them, an in-kernel copy, or reads and writes.
-bool CopyContent(int from, int to, std::uint64_t length) {
-    if (length == 0) {
-        return true;
-    }
-    if (::ioctl(to, FICLONE, from) == 0) {
-        return true;
-    }
-    loff_t in = 0;
-    loff_t out = 0;
-    while (static_cast<std::uint64_t>(in) < length) {
-        const ssize_t n =
-            ::copy_file_range(from, &in, to, &out,
-                              static_cast<std::size_t>(length - static_cast<std::uint64_t>(in)), 0);
-        if (n > 0) {
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-            break;  // the rest by hand
-        }
-        return false;
-    }
-    std::vector<char> buffer(std::size_t{1} << 20);
-    while (static_cast<std::uint64_t>(in) < length) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(buffer.size(), length - static_cast<std::uint64_t>(in)));
-        const ssize_t got = ReadAt(from, buffer.data(), want, in);
-        if (got <= 0) {
-            return false;
-        }
-        if (WriteAt(to, buffer.data(), static_cast<std::size_t>(got), out) !=
-            static_cast<std::size_t>(got)) {
-            return false;
-        }
-        in += got;
-        out += got;
-    }
-    return true;
 }
 
 RestoreNotice restore_notice = nullptr;

@@ -124,6 +124,25 @@ void Open(Page& page, const std::optional<FileIdentity>& source) {
     }
 }
 
+// True when the file open on fd (locked) holds exactly the bytes of text. Compared byte for byte
+// rather than judged from the lengths: whatever the filter did, only the bytes tell.
+bool HoldsExactly(int fd, std::string_view text) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != text.size()) {
+        return false;
+    }
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    char buffer[kPiece];
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        const std::size_t want = std::min(kPiece, text.size() - at);
+        if (ReadAt(fd, buffer, want, static_cast<off_t>(at)) != static_cast<ssize_t>(want) ||
+            text.compare(at, want, std::string_view(buffer, want)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes the new bytes over the file and gives it its new length. False on failure.
 bool WriteNewContent(Page& page) {
     const int fd = page.file.Get();
@@ -238,8 +257,8 @@ class Flusher {
 
 }  // namespace
 
-SaveGroup::SaveGroup(Durability durability, bool stop_at_failure)
-    : durability_(durability), stop_at_failure_(stop_at_failure) {}
+SaveGroup::SaveGroup(Durability durability, bool stop_at_failure, IdenticalFiles identical)
+    : durability_(durability), stop_at_failure_(stop_at_failure), identical_(identical) {}
 
 void SaveGroup::Add(std::string path, Text text, std::optional<FileIdentity> source) {
     bytes_ += text.size();
@@ -309,6 +328,12 @@ std::vector<SaveOutcome> SaveGroup::Commit() {
         try {
             Open(page, entries[i].source);
             page.active = true;
+            if (identical_ == IdenticalFiles::LeaveAlone && !page.created &&
+                HoldsExactly(page.file.Get(), page.text)) {
+                page.active = false;
+                page.outcome.result = SaveResult::Unchanged;
+                page.file = FileDescriptor();
+            }
         } catch (...) {
             page.file = FileDescriptor();
             fail(i, std::current_exception());

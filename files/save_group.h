@@ -3,7 +3,8 @@
 //
 // A store of a group goes in steps, each over every file of the group before the next:
 //   1. open each file, check that it is still the file that was loaded, lock it exclusively, and
-//      put back any backup an interrupted store left of it;
+//      put back any backup an interrupted store left of it; when asked, a file that already holds
+//      exactly its new bytes is left alone from here on;
 //   2. back up each file's whole content (save_backup.h); wait for the disk; finish the backups;
 //      wait for the disk;
 //   3. write each file's new bytes in place and cut it to its new length; wait for the disk;
@@ -33,6 +34,13 @@ enum class SaveResult {
     Stored,
     Failed,     // the error tells why; the file is whole (or restorable)
     NotStored,  // left alone because an earlier file of the group failed (stop_at_failure)
+    Unchanged,  // the file already held exactly the new bytes and was not rewritten
+};
+
+// What a group does with a file that already holds exactly its new bytes.
+enum class IdenticalFiles {
+    Rewrite,    // rewritten all the same (its modification time changes)
+    LeaveAlone, // not touched: SaveResult::Unchanged, its times stay
 };
 
 struct SaveOutcome {
@@ -43,7 +51,8 @@ struct SaveOutcome {
 class SaveGroup {
   public:
     // With stop_at_failure, the first file that fails leaves the later ones of its group alone.
-    explicit SaveGroup(Durability durability, bool stop_at_failure = false);
+    explicit SaveGroup(Durability durability, bool stop_at_failure = false,
+                       IdenticalFiles identical = IdenticalFiles::Rewrite);
 
     // Adds a file to the group: text is to replace its content. With a source, the file must
     // still be that file, unchanged, when it is stored; without one it is created when missing.
@@ -69,6 +78,7 @@ class SaveGroup {
 
     Durability durability_;
     bool stop_at_failure_;
+    IdenticalFiles identical_;
     std::vector<Entry> entries_;
     std::size_t bytes_ = 0;
 };

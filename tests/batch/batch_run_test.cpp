@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "files/temp_folder.h"
@@ -85,6 +86,49 @@ TEST_F(RunBatchTest, KeepingGoingDoesTheRestAndStillSaysOneFailed) {
     EXPECT_FALSE(RunBatch(Jobs("missing"), kPoint, true, reports_));
     EXPECT_EQ(reports_.lines.back(), "done 2 c.htm 42 %");
     EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
+}
+
+// Workers prepare files ahead, but every report, its order and where a failure stops the batch
+// are those of the loop without them.
+TEST_F(RunBatchTest, WorkersChangeNothingThatIsReportedOrStored) {
+    for (const bool keep_going : {false, true}) {
+        for (const Durability durability : {Durability::Synced, Durability::Unsynced}) {
+            std::vector<std::vector<std::string>> seen;
+            std::vector<std::string> stored;
+            for (const unsigned workers : {1u, 2u, 5u}) {
+                std::vector<FileJob> jobs;
+                for (int i = 0; i < 24; ++i) {
+                std::string name = Path("f");
+                name += std::to_string(i);
+                name += ".htm";
+                    ::chmod(name.c_str(), 0644);
+                    WriteBytes(name, std::string(static_cast<std::size_t>(i) * 997, ' ') + "x  y");
+                    jobs.emplace_back(name);
+                }
+                ::unlink(jobs[7].path.c_str());
+                ::chmod(jobs[15].path.c_str(), 0444);
+                BatchOptions options;
+                options.keep_going = keep_going;
+                options.durability = durability;
+                options.workers = workers;
+                Reports reports;
+                EXPECT_FALSE(RunBatch(jobs, kPoint, options, reports));
+                seen.push_back(reports.lines);
+                std::string bytes;
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    if (i != 7) bytes += ReadBytes(jobs[i].path);
+                    bytes += '|';
+                }
+                stored.push_back(bytes);
+            }
+            EXPECT_EQ(seen[1], seen[0]);
+            EXPECT_EQ(seen[2], seen[0]);
+            EXPECT_EQ(stored[1], stored[0]);
+            EXPECT_EQ(stored[2], stored[0]);
+            // Without keep_going nothing after the first failing file is stored.
+            EXPECT_TRUE(stored[0].ends_with(keep_going ? " x y|" : "x  y|")) << keep_going;
+        }
+    }
 }
 
 }  // namespace

@@ -120,13 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid argument '5%' for '--min-saving'; valid arguments are whole numbers "
                 "from 0 to 100"}));
 
-TEST(CheckOperands, RefusesWhatThisVersionDoesNotDoYet) {
+TEST(CheckOperands, RefusesContradictionsAndWhatThisVersionDoesNotDoYet) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-o", "dist", "a"}, {"-j2", "a"}, {"--min-saving=0", "a"}}) {
+         {std::vector<std::string>{"-c", "-o", "dist", "a"}, {"-c", "--min-saving=0", "a"}}) {
         EXPECT_THROW(CheckOperands(ParseOptions(args)), UsageError) << args.front();
     }
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-j1", "a"}, {"-j0", "a"}, {"--no-sync", "-L", "-a", "a"}, {"-s", "a"}}) {
+         {std::vector<std::string>{"-j1", "a"}, {"-j0", "a"}, {"-j2", "a"}, {"-o", "dist", "a"},
+          {"-n", "--min-saving=0", "a"}, {"--no-sync", "-L", "-a", "a"}, {"-s", "a"}}) {
         EXPECT_NO_THROW(CheckOperands(ParseOptions(args))) << args.front();
     }
 }

@@ -191,6 +191,81 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
 INSTANTIATE_TEST_SUITE_P(Durability, BatchKills, ::testing::Values(false, true),
                          [](const auto& tested) { return tested.param ? "NoSync" : "Synced"; });
 
+// Kills runs that mirror a tree into an output folder (two workers, a flush per group or none):
+// every file there is absent or whole, never cut short; only hidden temporary files may be left.
+class OutputKills : public CliTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OutputKills, LeaveEveryOutputFileAbsentOrWhole) {
+    constexpr int kPages = 60;
+    std::vector<std::string> pages;
+    for (int i = 0; i < kPages; ++i) {
+        pages.push_back(Page(96 << 10, i));
+        Write("src/" + PageName(i), pages.back());
+        Write("src/data" + std::to_string(i) + ".bin", pages.back());  // copied as it is
+    }
+    std::vector<std::string> args{"-q", "-j2", "-r", "-o", Path("dist"), Path("src")};
+    if (GetParam()) {
+        args.insert(args.begin(), "--no-sync");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, args).status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    std::mt19937 random(60);
+    int present = 0;
+    int leftovers = 0;
+    for (int trial = 0; trial < 8; ++trial) {
+        std::filesystem::remove_all(Path("dist"));
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<char*> argv{const_cast<char*>(TERSANOVA_CLI_PATH)};
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, whole)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!std::filesystem::exists(Path("dist"))) {
+            continue;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(Path("dist"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".") && name.ends_with(".tersanova-tmp")) {
+                ++leftovers;
+                continue;
+            }
+            const int i = std::atoi(name.c_str() + (name.starts_with("p") ? 1 : 4));
+            const std::string& page = pages[static_cast<std::size_t>(i)];
+            const std::string now = Read("dist/" + name);
+            ASSERT_TRUE(now == (name.starts_with("p") ? Compressed(page) : page))
+                << "trial " << trial << ": " << name << " cut short";
+            ++present;
+        }
+    }
+    for (int i = 0; i < kPages; ++i) {
+        ASSERT_TRUE(Read("src/" + PageName(i)) == pages[static_cast<std::size_t>(i)]);
+    }
+    // A whole run over what the last kill left replaces its temporary files.
+    ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, args).status, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("dist")),
+                            std::filesystem::directory_iterator()),
+              2 * kPages);
+    std::cout << "output kills: 8 runs, whole files " << present << ", temporary files left "
+              << leftovers << ", files cut short 0\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Durability, OutputKills, ::testing::Values(false, true),
+                         [](const auto& tested) { return tested.param ? "NoSync" : "Synced"; });
+
 struct NameCase {
     const char* name;
     const char* locale;

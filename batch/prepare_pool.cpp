@@ -1,0 +1,132 @@
+#include "batch/prepare_pool.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <new>
+
+#include "batch/file_pipeline.h"
+#include "files/text_holder.h"
+#include "system/held_signals.h"
+
+namespace tersanova::batch {
+namespace {
+
+// Texts prepared ahead of the store may hold this much memory; a worker waits beyond it (one
+// file is always let through, however large, so the batch goes on).
+constexpr std::size_t kBytesAhead = std::size_t{64} << 20;
+constexpr std::size_t kJobsAheadPerWorker = 4;
+
+}  // namespace
+
+unsigned ProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool PreparePool::Takes(const FileJob& job) {
+    return job.input_fd < 0 && !job.copy_only && !StreamedWhole(job) &&
+           job.output != FileJob::Output::Descriptor;
+}
+
+PreparePool::PreparePool(std::span<const FileJob> jobs, const FileSettings& settings,
+                         unsigned workers)
+    : jobs_(jobs),
+      settings_(settings),
+      window_(std::max(1u, workers) * kJobsAheadPerWorker),
+      slots_(jobs.size()) {
+    // The workers start with the signals held, for good.
+    const sigset_t held = HeldSignals::Held();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    try {
+        for (unsigned w = 0; w < std::max(1u, workers); ++w) {
+            threads_.emplace_back([this] { Work(); });
+        }
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+        throw;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+PreparePool::~PreparePool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void PreparePool::Work() {
+    TextHolder holder;
+    RowObserver rows;  // the caller reports the rows whole
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] {
+            return stopping_ || next_ >= jobs_.size() ||
+                   (next_ < taken_ + window_ && (bytes_ < kBytesAhead || next_ == taken_));
+        });
+        if (stopping_ || next_ >= jobs_.size()) {
+            return;
+        }
+        const std::size_t index = next_++;
+        if (!Takes(jobs_[index])) {
+            continue;
+        }
+        lock.unlock();
+        Prepared prepared;
+        try {
+            prepared.row = PrepareFile(jobs_[index], holder, settings_, rows);
+            prepared.text = holder.Take();
+            prepared.source = holder.Source();
+        } catch (...) {
+            prepared.error = std::current_exception();
+        }
+        holder.Clear();
+        lock.lock();
+        bytes_ += prepared.text.size();
+        slots_[index].prepared = std::move(prepared);
+        slots_[index].ready = true;
+        changed_.notify_all();
+    }
+}
+
+void PreparePool::Reach(std::size_t index) {
+    {
+        const std::lock_guard lock(mutex_);
+        taken_ = std::max(taken_, index);
+    }
+    changed_.notify_all();
+}
+
+PreparePool::Prepared PreparePool::Take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slots_[index].ready; });
+    Prepared prepared = std::move(slots_[index].prepared);
+    slots_[index] = Slot();
+    bytes_ -= std::min(bytes_, prepared.text.size());
+    taken_ = std::max(taken_, index + 1);
+    lock.unlock();
+    changed_.notify_all();
+    return prepared;
+}
+
+}  // namespace tersanova::batch

@@ -1,0 +1,112 @@
+#include "cli/output_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "system/exceptions.h"
+#include "system/file_descriptor.h"
+
+namespace tersanova::cli {
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+std::string ParentOf(const std::string& path) {
+    std::string parent = path;
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    const std::size_t slash = parent.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : parent.substr(0, slash);
+}
+
+// The folder and every folder above it, up to the root.
+std::vector<FolderId> FoldersUp(const std::string& folder) {
+    std::vector<FolderId> chain;
+    FileDescriptor at = OpenFile(folder.c_str(), O_PATH | O_DIRECTORY);
+    while (at.IsOpen()) {
+        struct stat info {};
+        if (::fstat(at.Get(), &info) != 0) break;
+        const FolderId id{info.st_dev, info.st_ino};
+        if (!chain.empty() && chain.back() == id) break;  // the root is its own parent
+        chain.push_back(id);
+        at = FileDescriptor(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    return chain;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class ECreateFolder : public Exception {
+  public:
+    ECreateFolder(const std::string& folder, int error_number)
+        : Exception("Cannot create folder " + folder) {
+        SetReason(SystemReason(error_number));
+    }
+};
+
+}  // namespace
+
+void CheckOutputFolder(const Options& options) {
+    const std::string& output = options.output_dir;
+    std::string existing = output;
+    struct stat info {};
+    while (::stat(existing.c_str(), &info) != 0) {
+        if (errno != ENOENT || existing == ParentOf(existing)) {
+            return;  // the store says why it cannot be written
+        }
+        existing = ParentOf(existing);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        throw UsageError("output folder " + Quoted(output) + " is not a folder");
+    }
+    const std::vector<FolderId> chain = FoldersUp(existing);
+    const bool exists = existing == output;
+    for (const std::string& operand : options.operands) {
+        struct stat source {};
+        if (operand == "-" || ::stat(operand.c_str(), &source) != 0) {
+            continue;
+        }
+        if (S_ISDIR(source.st_mode) && options.recursive) {
+            for (const FolderId& id : chain) {
+                if (id == FolderId{source.st_dev, source.st_ino}) {
+                    throw UsageError("output folder " + Quoted(output) +
+                                     " is inside the source folder " + Quoted(operand));
+                }
+            }
+        } else if (exists && !chain.empty()) {
+            struct stat folder {};
+            if (::stat(ParentOf(operand).c_str(), &folder) == 0 &&
+                FolderId{folder.st_dev, folder.st_ino} == chain.front()) {
+                throw UsageError("output folder " + Quoted(output) + " holds the source file " +
+                                 Quoted(operand));
+            }
+        }
+    }
+}
+
+void MakeOutputFolder(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return;
+    }
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at == folder.size() || folder[at] == '/') {
+            const std::string part = folder.substr(0, at);
+            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+                throw ECreateFolder(folder, errno);
+            }
+        }
+    }
+    const int why = ::stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    if (why != 0) {
+        throw ECreateFolder(folder, why);
+    }
+}
+
+}  // namespace tersanova::cli

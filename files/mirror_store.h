@@ -1,0 +1,80 @@
+// Writing one file of a mirrored tree: a new file below an output folder, written whole beside
+// its place and renamed into it, so that nobody ever sees it half-written.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <functional>
+#include <vector>
+
+#include "files/save_group.h"
+
+namespace tersanova {
+
+struct MirrorTarget {
+    std::string root;      // the output folder as given; it is followed if it is a link
+    std::string relative;  // the path below root, names joined by "/"; no "." or ".." names
+    mode_t mode = 0644;    // permission bits the file gets
+    struct timespec atime {};
+    struct timespec mtime {};
+    // The file the bytes come from: never replaced, even when reached through the output folder.
+    dev_t source_device = 0;
+    ino_t source_inode = 0;
+
+    // The path messages show: root and relative joined.
+    std::string Path() const;
+};
+
+// Writes bytes as the file root/relative. The folders below root are made as needed, each
+// reached without following a symbolic link (a link planted below root is refused, never
+// written through); the bytes go to a new temporary file in the same folder, which gets the
+// mode and times and then takes the name (replacing a file or link of that name, never what a
+// link points to). With Durability::Synced the file and its folder are on the disk on return.
+// Throws EFCreateError (with the system's reason) or EWriteError; a failed write leaves nothing
+// behind and the name as it was. A stopped process may leave the temporary file (a hidden
+// ".NAME.tersanova-tmp" beside the name), which the next store of the same name replaces.
+void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durability durability);
+
+// The same with the first length bytes of the open file from, copied in the kernel where the
+// system allows.
+void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
+                    Durability durability);
+
+// Files of a mirrored tree written in groups, so that the waits for the disk are shared: each
+// file is written whole under its temporary name as it is added; Commit waits for the disk once
+// (with Durability::Synced), gives every file its name, and waits once more. A file is never seen
+// under its name before it is whole, and a stopped process leaves at most temporary files.
+class MirrorGroup {
+  public:
+    // With stop_at_failure, the first file that fails leaves the later ones of its group unnamed.
+    explicit MirrorGroup(Durability durability, bool stop_at_failure = false);
+    ~MirrorGroup();
+    MirrorGroup(const MirrorGroup&) = delete;
+    MirrorGroup& operator=(const MirrorGroup&) = delete;
+
+    // Writes the bytes (or copies length bytes of the open file from) under a temporary name
+    // beside the target. Throws as WriteMirrorFile does; nothing is left behind then.
+    void AddText(const MirrorTarget& target, std::string_view bytes);
+    void AddCopy(const MirrorTarget& target, int from, std::uint64_t length);
+
+    bool Full() const;
+    bool Empty() const { return entries_.empty(); }
+
+    // Names the files of the group and empties it. One outcome per file, in the order added.
+    std::vector<SaveOutcome> Commit();
+
+  private:
+    struct Entry;
+    void Add(const MirrorTarget& target, std::uint64_t length, const std::function<bool(int)>& fill);
+
+    Durability durability_;
+    bool stop_at_failure_;
+    std::vector<Entry> entries_;
+    std::uint64_t bytes_ = 0;
+};
+
+}  // namespace tersanova
