@@ -5,6 +5,7 @@
 // that is not a run (tags, comments, whitespace runs, the ends of elements) is decided here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,54 +62,107 @@ inline constexpr const char* kBlockElements[] = {
     "thead",   "title",   "tr",       "ul",
 };
 
-// A tag name of up to 12 bytes as a number: its first 8 bytes in lower case, its length and a
-// sum of the rest. Equal names give equal keys; the table lookup confirms the name.
-inline std::uint64_t NameKey(const char* name, size_t length) {
-    std::uint64_t key = 0;
+// What a tag's name tells the machine: a block element, an element whose contents are copied
+// (its index in kRawElements), both or neither.
+struct NameKind {
+    bool block = false;
+    int raw = -1;
+};
+
+// A tag name of up to 10 bytes in lower case as two numbers: its first 8 bytes (byte k at bits
+// 8k), and its length with the 9th and 10th bytes. Equal keys are equal names.
+struct NameKey {
+    std::uint64_t head = 0;
+    std::uint32_t tail = 0;
+    constexpr bool operator==(const NameKey&) const = default;
+};
+inline constexpr size_t kLongestKnownName = 10;
+
+constexpr NameKey KeyOfLowerName(const char* name, size_t length) {
+    NameKey key;
     for (size_t k = 0; k < length && k < 8; ++k) {
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(name[k]))) << (8 * k);
+        key.head |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
     }
-    std::uint64_t rest = length;
-    for (size_t k = 8; k < length; ++k) rest = rest * 31 + static_cast<unsigned char>(Lower(name[k]));
-    return key ^ (rest * 0x9E3779B97F4A7C15ULL);
+    key.tail = static_cast<std::uint32_t>(length) << 16;
+    for (size_t k = 8; k < length; ++k) {
+        key.tail |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[k])) << (8 * (k - 8));
+    }
+    return key;
 }
 
-inline bool IsBlockElement(const char* name, size_t length) {
-    struct Table {
-        std::uint64_t keys[256];
-        const char* names[256];
-    };
-    static const Table table = [] {
-        Table t{};
-        for (const char* block : kBlockElements) {
-            const std::uint64_t key = NameKey(block, std::strlen(block));
-            size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
-            while (t.names[slot] != nullptr) slot = (slot + 1) & 255;
-            t.keys[slot] = key;
-            t.names[slot] = block;
-        }
-        return t;
-    }();
-    if (length == 0 || length > 10) return false;
-    const std::uint64_t key = NameKey(name, length);
-    for (size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
-         table.names[slot] != nullptr; slot = (slot + 1) & 255) {
-        if (table.keys[slot] == key && std::strlen(table.names[slot]) == length &&
-            StartsNoCase(name, length, table.names[slot], length)) {
-            return true;
-        }
-    }
-    return false;
+// Eight bytes with their ASCII capitals made small, all eight at once.
+inline std::uint64_t LowerEight(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low = x & ~kHigh;
+    const std::uint64_t from_a = low + 0x3F3F3F3F3F3F3F3FULL;   // high bit: at least 'A'
+    const std::uint64_t past_z = low + 0x2525252525252525ULL;   // high bit: past 'Z'
+    const std::uint64_t capital = from_a & ~past_z & ~x & kHigh;
+    return x | capital >> 2;
 }
 
-inline int RawElementOf(const char* name, size_t length) {
+// The key of a name of up to kLongestKnownName bytes at p, with `available` bytes readable.
+inline NameKey KeyOfName(const char* p, size_t available, size_t length) {
+    NameKey key;
+    if (available >= 8 && std::endian::native == std::endian::little) {
+        std::uint64_t head;
+        std::memcpy(&head, p, 8);
+        if (length < 8) head &= (std::uint64_t{1} << (8 * length)) - 1;
+        key.head = LowerEight(head);
+    } else {
+        for (size_t k = 0; k < length && k < 8; ++k) {
+            key.head |= static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(p[k])))
+                        << (8 * k);
+        }
+    }
+    key.tail = static_cast<std::uint32_t>(length) << 16;
+    for (size_t k = 8; k < length; ++k) {
+        key.tail |= static_cast<std::uint32_t>(static_cast<unsigned char>(Lower(p[k])))
+                    << (8 * (k - 8));
+    }
+    return key;
+}
+
+constexpr size_t NameSlot(const NameKey& key) {
+    return static_cast<size_t>(((key.head ^ key.tail) * 0xD6E8FEB86659FD93ULL) >> 56);
+}
+
+// The known names in an open-addressing table of 256 slots, built while compiling.
+struct NameTable {
+    NameKey keys[256]{};
+    NameKind kinds[256]{};
+    bool used[256]{};
+
+    constexpr void Add(const char* name, bool block, int raw) {
+        size_t length = 0;
+        while (name[length] != '\0') ++length;
+        const NameKey key = KeyOfLowerName(name, length);
+        size_t slot = NameSlot(key);
+        while (used[slot] && !(keys[slot] == key)) slot = (slot + 1) & 255;
+        if (!used[slot]) kinds[slot] = NameKind{false, -1};
+        used[slot] = true;
+        keys[slot] = key;
+        if (block) kinds[slot].block = true;
+        if (raw >= 0) kinds[slot].raw = raw;
+    }
+};
+
+inline constexpr NameTable kNames = [] {
+    NameTable table;
+    for (const char* block : kBlockElements) table.Add(block, true, -1);
     for (size_t k = 0; k < std::size(kRawElements); ++k) {
-        if (kRawElements[k].length == length && StartsNoCase(name, length, kRawElements[k].name,
-                                                             length)) {
-            return static_cast<int>(k);
-        }
+        table.Add(kRawElements[k].name, false, static_cast<int>(k));
     }
-    return -1;
+    return table;
+}();
+
+// The kind of the tag name at p (`available` bytes readable from p).
+inline NameKind KindOfName(const char* p, size_t available, size_t length) {
+    if (length == 0 || length > kLongestKnownName) return {};
+    const NameKey key = KeyOfName(p, available, length);
+    for (size_t slot = NameSlot(key); kNames.used[slot]; slot = (slot + 1) & 255) {
+        if (kNames.keys[slot] == key) return kNames.kinds[slot];
+    }
+    return {};
 }
 
 // Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
@@ -174,6 +228,10 @@ struct PlainRuns {
         }
         return i;
     }
+    // A whole tag copied as it stands, from the '<' at i (its name ends at `after_name`) to
+    // d, when none of its bytes changes; returns the position after its '>', or 0 to let the
+    // machine read it. The plain kernel always lets the machine read it.
+    static size_t UnchangedTag(const char*, size_t, size_t, size_t, char*) { return 0; }
     // The first position k >= i where s[k] == a and s[k + 1] == b; n when there is none.
     static size_t FindPair(const char* s, size_t n, size_t i, char a, char b) {
         for (; i + 1 < n; ++i) {
@@ -342,8 +400,15 @@ class MarkupMachine {
         while (k < n_ && !IsSpace(s_[k]) && s_[k] != '>' && s_[k] != '/') ++k;
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
-        const bool block = IsBlockElement(name, name_length);
+        const NameKind kind = KindOfName(name, n_ - name_at, name_length);
+        const bool block = kind.block;
         const size_t tag_out = block && space_open_ ? back_out_ : out_;  // a block takes the space
+        const size_t unchanged = Runs::UnchangedTag(s_, n_, i_, k, d_ + tag_out);
+        if (unchanged != 0) {
+            out_ = tag_out + (unchanged - i_);
+            i_ = unchanged;
+            return TagEnded(end_tag, block, kind.raw);
+        }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
         out += k - i_;
@@ -387,10 +452,14 @@ class MarkupMachine {
         }
         out_ = out;
         i_ = k;
+        return TagEnded(end_tag, block, kind.raw);
+    }
+
+    // After a tag: what follows it is decided by its name.
+    bool TagEnded(bool end_tag, bool block, int raw) {
         space_open_ = false;
         state_.boundary = block;
-        const int raw = end_tag ? -1 : RawElementOf(name, name_length);
-        if (raw >= 0) {
+        if (!end_tag && raw >= 0) {
             state_.mode = SafeState::Mode::Raw;
             state_.raw = static_cast<std::uint8_t>(raw);
             state_.pre_depth = 1;
