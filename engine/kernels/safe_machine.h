@@ -122,25 +122,28 @@ inline NameKey KeyOfName(const char* p, size_t available, size_t length) {
     return key;
 }
 
+// The multiplier gives each known name a slot of its own (the table's build checks it), so a
+// lookup reads one slot.
 constexpr size_t NameSlot(const NameKey& key) {
-    return static_cast<size_t>(((key.head ^ key.tail) * 0xD6E8FEB86659FD93ULL) >> 56);
+    return static_cast<size_t>(((key.head ^ key.tail) * 0x0CCF84DFC2B777C7ULL) >> 56);
 }
 
-// The known names in an open-addressing table of 256 slots, built while compiling.
+// The known names in a table of 256 slots, built while compiling.
 struct NameTable {
     NameKey keys[256]{};
     NameKind kinds[256]{};
-    bool used[256]{};
 
     constexpr void Add(const char* name, bool block, int raw) {
         size_t length = 0;
         while (name[length] != '\0') ++length;
         const NameKey key = KeyOfLowerName(name, length);
-        size_t slot = NameSlot(key);
-        while (used[slot] && !(keys[slot] == key)) slot = (slot + 1) & 255;
-        if (!used[slot]) kinds[slot] = NameKind{false, -1};
-        used[slot] = true;
-        keys[slot] = key;
+        const size_t slot = NameSlot(key);
+        if (keys[slot] == NameKey{}) {
+            keys[slot] = key;
+            kinds[slot] = NameKind{false, -1};
+        } else if (!(keys[slot] == key)) {
+            throw "two names share a slot: choose another multiplier";
+        }
         if (block) kinds[slot].block = true;
         if (raw >= 0) kinds[slot].raw = raw;
     }
@@ -159,10 +162,8 @@ inline constexpr NameTable kNames = [] {
 inline NameKind KindOfName(const char* p, size_t available, size_t length) {
     if (length == 0 || length > kLongestKnownName) return {};
     const NameKey key = KeyOfName(p, available, length);
-    for (size_t slot = NameSlot(key); kNames.used[slot]; slot = (slot + 1) & 255) {
-        if (kNames.keys[slot] == key) return kNames.kinds[slot];
-    }
-    return {};
+    const size_t slot = NameSlot(key);
+    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{false, -1};
 }
 
 // Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
@@ -226,6 +227,11 @@ struct PlainRuns {
             }
             d[out++] = c;
         }
+        return i;
+    }
+    // The end of a tag's name: the first whitespace, '>' or '/' from i on (n when none).
+    static size_t NameEnd(const char* s, size_t n, size_t i) {
+        while (i < n && !IsSpace(s[i]) && s[i] != '>' && s[i] != '/') ++i;
         return i;
     }
     // A whole tag copied as it stands, from the '<' at i (its name ends at `after_name`) to
@@ -331,7 +337,9 @@ class MarkupMachine {
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Text(s_, n_, i_, d_, out_);
-            if (i_ != start) Shown();
+            const bool shown = i_ != start;
+            space_open_ = space_open_ && !shown;
+            state_.boundary = state_.boundary && !shown;
             if (i_ == n_) return true;
             if (s_[i_] == '<') return Markup();
         }
@@ -396,8 +404,7 @@ class MarkupMachine {
     }
 
     bool Tag(bool end_tag, size_t name_at) {
-        size_t k = name_at;
-        while (k < n_ && !IsSpace(s_[k]) && s_[k] != '>' && s_[k] != '/') ++k;
+        size_t k = Runs::NameEnd(s_, n_, name_at);
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
         const NameKind kind = KindOfName(name, n_ - name_at, name_length);
@@ -459,7 +466,7 @@ class MarkupMachine {
     bool TagEnded(bool end_tag, bool block, int raw) {
         space_open_ = false;
         state_.boundary = block;
-        if (!end_tag && raw >= 0) {
+        if (raw >= 0 && !end_tag) {
             state_.mode = SafeState::Mode::Raw;
             state_.raw = static_cast<std::uint8_t>(raw);
             state_.pre_depth = 1;

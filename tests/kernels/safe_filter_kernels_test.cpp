@@ -242,6 +242,21 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
     ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, sparse);
 }
 
+// Tags of every length and shape: quoted values with and without whitespace around their '=',
+// quotes and '>' inside values, single quotes, unquoted values, line breaks between attributes.
+TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
+    const std::string long_value = "=\"" + std::string(70, 'v') + " > ' \"";
+    const std::vector<std::string_view> pieces = {
+        "<a",  "<p", "<pre", "</a>", "<div", ">",     " ",        "  ",        "\n",  "\t",
+        "=",   "= ", "\"",   "'",    "x",    "href",  "=\"v w\"", "='v \"w'", "/>",  "=\"a>b\"",
+        "text", long_value, "=\"\"", "==\"q\"", "<!--", "-->"};
+    std::vector<double> weights(pieces.size(), 1.0);
+    weights[5] = 4;   // '>'
+    weights[14] = 4;  // letters
+    weights[16] = 4;  // plain values
+    ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, weights);
+}
+
 TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
     const std::vector<std::string_view> pieces = {
         "/*", "*/", "/*!", "/", "*", " ", "  ", "\n", "\t", "\"", "'", "\\", "a", "1px", "{", "}",
