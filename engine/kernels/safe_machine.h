@@ -170,6 +170,11 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
 // form, "</plaintext" plus one byte the longest end tag).
 inline constexpr size_t kLookAhead = 16;
 
+struct TagScan {
+    size_t name_end;
+    size_t unchanged_end;
+};
+
 // The plain runs. Each copies bytes from src[i] to dst[out] while they need no decision and
 // returns the position of the first one that does (n when none does).
 struct PlainRuns {
@@ -229,15 +234,15 @@ struct PlainRuns {
         }
         return i;
     }
-    // The end of a tag's name: the first whitespace, '>' or '/' from i on (n when none).
-    static size_t NameEnd(const char* s, size_t n, size_t i) {
-        while (i < n && !IsSpace(s[i]) && s[i] != '>' && s[i] != '/') ++i;
-        return i;
+    // Where the name of the tag from the '<' at i ends (its first whitespace, '>' or '/' from
+    // name_at on), and where the tag ends when none of its bytes changes (0: not known, the
+    // machine reads it). The plain kernel leaves every tag to the machine.
+    static TagScan ScanTag(const char* s, size_t n, size_t, size_t name_at) {
+        size_t k = name_at;
+        while (k < n && !IsSpace(s[k]) && s[k] != '>' && s[k] != '/') ++k;
+        return {k, 0};
     }
-    // A whole tag copied as it stands, from the '<' at i (its name ends at `after_name`) to
-    // d, when none of its bytes changes; returns the position after its '>', or 0 to let the
-    // machine read it. The plain kernel always lets the machine read it.
-    static size_t UnchangedTag(const char*, size_t, size_t, size_t, char*) { return 0; }
+    static void CopyTag(const char* s, size_t length, char* d) { std::memcpy(d, s, length); }
     // The first position k >= i where s[k] == a and s[k + 1] == b; n when there is none.
     static size_t FindPair(const char* s, size_t n, size_t i, char a, char b) {
         for (; i + 1 < n; ++i) {
@@ -404,16 +409,17 @@ class MarkupMachine {
     }
 
     bool Tag(bool end_tag, size_t name_at) {
-        size_t k = Runs::NameEnd(s_, n_, name_at);
+        const TagScan scan = Runs::ScanTag(s_, n_, i_, name_at);
+        size_t k = scan.name_end;
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
         const NameKind kind = KindOfName(name, n_ - name_at, name_length);
         const bool block = kind.block;
         const size_t tag_out = block && space_open_ ? back_out_ : out_;  // a block takes the space
-        const size_t unchanged = Runs::UnchangedTag(s_, n_, i_, k, d_ + tag_out);
-        if (unchanged != 0) {
-            out_ = tag_out + (unchanged - i_);
-            i_ = unchanged;
+        if (scan.unchanged_end != 0) {
+            Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
+            out_ = tag_out + (scan.unchanged_end - i_);
+            i_ = scan.unchanged_end;
             return TagEnded(end_tag, block, kind.raw);
         }
         size_t out = tag_out;
