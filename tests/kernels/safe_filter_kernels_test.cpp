@@ -92,6 +92,8 @@ const SafeCase kMarkupCases[] = {
     {"<a·title=\"a··b␊c\">", "<a·title=\"a··b␊c\">", "quoted values stay byte for byte"},
     {"<a·title=\"x>y··z\">", "<a·title=\"x>y··z\">", "a '>' inside quotes does not end the tag"},
     {"<a·title=it's··x>", "<a·title=it's·x>", "a quote inside an unquoted value is a byte"},
+    {"<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d··e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d·e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+     "a quote after a long value and no '=' is a byte"},
     {"<a·href·=··\"x··y\">", "<a·href·=·\"x··y\">", "whitespace around '='"},
     {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
     {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p><p>y</p>", "comment between blocks"},
