@@ -74,7 +74,9 @@ struct NameKind {
 struct NameKey {
     std::uint64_t head = 0;
     std::uint32_t tail = 0;
-    constexpr bool operator==(const NameKey&) const = default;
+    constexpr bool operator==(const NameKey& other) const {
+        return ((head ^ other.head) | (tail ^ other.tail)) == 0;  // one test, no early out
+    }
 };
 inline constexpr size_t kLongestKnownName = 10;
 
@@ -234,6 +236,11 @@ struct PlainRuns {
         }
         return i;
     }
+    // The end of the whitespace run from i: the first other byte (n when none).
+    static size_t SpaceEnd(const char* s, size_t n, size_t i) {
+        while (i < n && IsSpace(s[i])) ++i;
+        return i;
+    }
     // Where the name of the tag from the '<' at i ends (its first whitespace, '>' or '/' from
     // name_at on), and where the tag ends when none of its bytes changes (0: not known, the
     // machine reads it). The plain kernel leaves every tag to the machine.
@@ -348,8 +355,7 @@ class MarkupMachine {
             if (i_ == n_) return true;
             if (s_[i_] == '<') return Markup();
         }
-        size_t j = i_;
-        while (j < n_ && IsSpace(s_[j])) ++j;
+        const size_t j = Runs::SpaceEnd(s_, n_, i_);
         if (j == n_ && !last_) return false;
         if (!state_.boundary && !space_open_) {
             back_in_ = i_;
