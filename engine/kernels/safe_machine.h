@@ -346,6 +346,7 @@ class MarkupMachine {
     bool TextStep() {
         // Beside a block tag, or after a space already written (a comment between), even a lone
         // space goes, so the run starts past it.
+        if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Text(s_, n_, i_, d_, out_);
