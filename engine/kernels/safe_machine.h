@@ -1,8 +1,9 @@
 // The safe profile's filters as one state machine over a text, written once for every kernel.
 // A kernel supplies the runs: how far plain bytes go from a position in each state, copying
 // them as they are. The plain kernel looks at one byte at a time; the vector ones a block at a
-// time, and finish with the plain runs where fewer than a block's bytes are left. Everything
-// that is not a run (tags, comments, whitespace runs, the ends of elements) is decided here.
+// time, and finish with the plain runs where fewer than a block's bytes are left. A kernel may
+// also find where a tag ends when none of its bytes changes (ScanTag). Everything else (what a
+// tag's name means, comments, whitespace runs, the ends of elements) is decided here.
 #pragma once
 
 #include <bit>
