@@ -52,6 +52,20 @@ TERSANOVA_TARGET inline std::uint64_t Spaces(const Block& b) {
                   _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, b.half[1]), b.half[1]));
 }
 
+// The block with each whitespace byte made a space.
+TERSANOVA_TARGET inline Block Spaced(const Block& b) {
+    const __m256i table =
+        _mm256_setr_epi8(0x20, 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, '\f', '\r', 0, 0, 0x20, 0, 0,
+                         0, 0, 0, 0, 0, 0, '\t', '\n', 0, '\f', '\r', 0, 0);
+    const __m256i space = _mm256_set1_epi8(' ');
+    Block out;
+    for (int k = 0; k < 2; ++k) {
+        const __m256i is_space = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, b.half[k]), b.half[k]);
+        out.half[k] = _mm256_blendv_epi8(b.half[k], space, is_space);
+    }
+    return out;
+}
+
 }  // namespace
 
 #include "engine/kernels/safe_runs.inc"

@@ -38,6 +38,11 @@ TERSANOVA_TARGET inline std::uint64_t Spaces(const Block& b) {
     return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table, b.bytes), b.bytes);
 }
 
+// The block with each whitespace byte made a space.
+TERSANOVA_TARGET inline Block Spaced(const Block& b) {
+    return {_mm512_mask_blend_epi8(Spaces(b), b.bytes, _mm512_set1_epi8(' '))};
+}
+
 }  // namespace
 
 #include "engine/kernels/safe_runs.inc"

@@ -1,10 +1,12 @@
 // The safe profile's filters as one state machine over a text, written once for every kernel.
 // A kernel supplies the runs: how far plain bytes go from a position in each state, copying
 // them as they are. The plain kernel looks at one byte at a time; the vector ones a block at a
-// time, and finish with the plain runs where fewer than a block's bytes are left. Everything
-// that is not a run (tags, comments, whitespace runs, the ends of elements) is decided here.
+// time, and finish with the plain runs where fewer than a block's bytes are left. A kernel may
+// also find where a tag ends when none of its bytes changes (ScanTag). Everything else (what a
+// tag's name means, comments, whitespace runs, the ends of elements) is decided here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,59 +63,120 @@ inline constexpr const char* kBlockElements[] = {
     "thead",   "title",   "tr",       "ul",
 };
 
-// A tag name of up to 12 bytes as a number: its first 8 bytes in lower case, its length and a
-// sum of the rest. Equal names give equal keys; the table lookup confirms the name.
-inline std::uint64_t NameKey(const char* name, size_t length) {
-    std::uint64_t key = 0;
+// What a tag's name tells the machine: a block element, an element whose contents are copied
+// (its index in kRawElements), both or neither.
+struct NameKind {
+    bool block = false;
+    int raw = -1;
+};
+
+// A tag name of up to 10 bytes in lower case as two numbers: its first 8 bytes (byte k at bits
+// 8k), and its length with the 9th and 10th bytes. Equal keys are equal names.
+struct NameKey {
+    std::uint64_t head = 0;
+    std::uint32_t tail = 0;
+    constexpr bool operator==(const NameKey& other) const {
+        return ((head ^ other.head) | (tail ^ other.tail)) == 0;  // one test, no early out
+    }
+};
+inline constexpr size_t kLongestKnownName = 10;
+
+constexpr NameKey KeyOfLowerName(const char* name, size_t length) {
+    NameKey key;
     for (size_t k = 0; k < length && k < 8; ++k) {
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(name[k]))) << (8 * k);
+        key.head |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
     }
-    std::uint64_t rest = length;
-    for (size_t k = 8; k < length; ++k) rest = rest * 31 + static_cast<unsigned char>(Lower(name[k]));
-    return key ^ (rest * 0x9E3779B97F4A7C15ULL);
+    key.tail = static_cast<std::uint32_t>(length) << 16;
+    for (size_t k = 8; k < length; ++k) {
+        key.tail |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[k])) << (8 * (k - 8));
+    }
+    return key;
 }
 
-inline bool IsBlockElement(const char* name, size_t length) {
-    struct Table {
-        std::uint64_t keys[256];
-        const char* names[256];
-    };
-    static const Table table = [] {
-        Table t{};
-        for (const char* block : kBlockElements) {
-            const std::uint64_t key = NameKey(block, std::strlen(block));
-            size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
-            while (t.names[slot] != nullptr) slot = (slot + 1) & 255;
-            t.keys[slot] = key;
-            t.names[slot] = block;
-        }
-        return t;
-    }();
-    if (length == 0 || length > 10) return false;
-    const std::uint64_t key = NameKey(name, length);
-    for (size_t slot = static_cast<size_t>((key * 0xD6E8FEB86659FD93ULL) >> 56);
-         table.names[slot] != nullptr; slot = (slot + 1) & 255) {
-        if (table.keys[slot] == key && std::strlen(table.names[slot]) == length &&
-            StartsNoCase(name, length, table.names[slot], length)) {
-            return true;
-        }
-    }
-    return false;
+// Eight bytes with their ASCII capitals made small, all eight at once.
+inline std::uint64_t LowerEight(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low = x & ~kHigh;
+    const std::uint64_t from_a = low + 0x3F3F3F3F3F3F3F3FULL;   // high bit: at least 'A'
+    const std::uint64_t past_z = low + 0x2525252525252525ULL;   // high bit: past 'Z'
+    const std::uint64_t capital = from_a & ~past_z & ~x & kHigh;
+    return x | capital >> 2;
 }
 
-inline int RawElementOf(const char* name, size_t length) {
+// The key of a name of up to kLongestKnownName bytes at p, with `available` bytes readable.
+inline NameKey KeyOfName(const char* p, size_t available, size_t length) {
+    NameKey key;
+    if (available >= 8 && std::endian::native == std::endian::little) {
+        std::uint64_t head;
+        std::memcpy(&head, p, 8);
+        if (length < 8) head &= (std::uint64_t{1} << (8 * length)) - 1;
+        key.head = LowerEight(head);
+    } else {
+        for (size_t k = 0; k < length && k < 8; ++k) {
+            key.head |= static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(p[k])))
+                        << (8 * k);
+        }
+    }
+    key.tail = static_cast<std::uint32_t>(length) << 16;
+    for (size_t k = 8; k < length; ++k) {
+        key.tail |= static_cast<std::uint32_t>(static_cast<unsigned char>(Lower(p[k])))
+                    << (8 * (k - 8));
+    }
+    return key;
+}
+
+// The multiplier gives each known name a slot of its own (the table's build checks it), so a
+// lookup reads one slot.
+constexpr size_t NameSlot(const NameKey& key) {
+    return static_cast<size_t>(((key.head ^ key.tail) * 0x0CCF84DFC2B777C7ULL) >> 56);
+}
+
+// The known names in a table of 256 slots, built while compiling.
+struct NameTable {
+    NameKey keys[256]{};
+    NameKind kinds[256]{};
+
+    constexpr void Add(const char* name, bool block, int raw) {
+        size_t length = 0;
+        while (name[length] != '\0') ++length;
+        const NameKey key = KeyOfLowerName(name, length);
+        const size_t slot = NameSlot(key);
+        if (keys[slot] == NameKey{}) {
+            keys[slot] = key;
+            kinds[slot] = NameKind{false, -1};
+        } else if (!(keys[slot] == key)) {
+            throw "two names share a slot: choose another multiplier";
+        }
+        if (block) kinds[slot].block = true;
+        if (raw >= 0) kinds[slot].raw = raw;
+    }
+};
+
+inline constexpr NameTable kNames = [] {
+    NameTable table;
+    for (const char* block : kBlockElements) table.Add(block, true, -1);
     for (size_t k = 0; k < std::size(kRawElements); ++k) {
-        if (kRawElements[k].length == length && StartsNoCase(name, length, kRawElements[k].name,
-                                                             length)) {
-            return static_cast<int>(k);
-        }
+        table.Add(kRawElements[k].name, false, static_cast<int>(k));
     }
-    return -1;
+    return table;
+}();
+
+// The kind of the tag name at p (`available` bytes readable from p).
+inline NameKind KindOfName(const char* p, size_t available, size_t length) {
+    if (length == 0 || length > kLongestKnownName) return {};
+    const NameKey key = KeyOfName(p, available, length);
+    const size_t slot = NameSlot(key);
+    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{false, -1};
 }
 
 // Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
 // form, "</plaintext" plus one byte the longest end tag).
 inline constexpr size_t kLookAhead = 16;
+
+struct TagScan {
+    size_t name_end;
+    size_t unchanged_end;
+};
 
 // The plain runs. Each copies bytes from src[i] to dst[out] while they need no decision and
 // returns the position of the first one that does (n when none does).
@@ -174,6 +237,20 @@ struct PlainRuns {
         }
         return i;
     }
+    // The end of the whitespace run from i: the first other byte (n when none).
+    static size_t SpaceEnd(const char* s, size_t n, size_t i) {
+        while (i < n && IsSpace(s[i])) ++i;
+        return i;
+    }
+    // Where the name of the tag from the '<' at i ends (its first whitespace, '>' or '/' from
+    // name_at on), and where the tag ends when none of its bytes changes (0: not known, the
+    // machine reads it). The plain kernel leaves every tag to the machine.
+    static TagScan ScanTag(const char* s, size_t n, size_t, size_t name_at) {
+        size_t k = name_at;
+        while (k < n && !IsSpace(s[k]) && s[k] != '>' && s[k] != '/') ++k;
+        return {k, 0};
+    }
+    static void CopyTag(const char* s, size_t length, char* d) { std::memcpy(d, s, length); }
     // The first position k >= i where s[k] == a and s[k + 1] == b; n when there is none.
     static size_t FindPair(const char* s, size_t n, size_t i, char a, char b) {
         for (; i + 1 < n; ++i) {
@@ -270,15 +347,17 @@ class MarkupMachine {
     bool TextStep() {
         // Beside a block tag, or after a space already written (a comment between), even a lone
         // space goes, so the run starts past it.
+        if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Text(s_, n_, i_, d_, out_);
-            if (i_ != start) Shown();
+            const bool shown = i_ != start;
+            space_open_ = space_open_ && !shown;
+            state_.boundary = state_.boundary && !shown;
             if (i_ == n_) return true;
             if (s_[i_] == '<') return Markup();
         }
-        size_t j = i_;
-        while (j < n_ && IsSpace(s_[j])) ++j;
+        const size_t j = Runs::SpaceEnd(s_, n_, i_);
         if (j == n_ && !last_) return false;
         if (!state_.boundary && !space_open_) {
             back_in_ = i_;
@@ -338,12 +417,19 @@ class MarkupMachine {
     }
 
     bool Tag(bool end_tag, size_t name_at) {
-        size_t k = name_at;
-        while (k < n_ && !IsSpace(s_[k]) && s_[k] != '>' && s_[k] != '/') ++k;
+        const TagScan scan = Runs::ScanTag(s_, n_, i_, name_at);
+        size_t k = scan.name_end;
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
-        const bool block = IsBlockElement(name, name_length);
+        const NameKind kind = KindOfName(name, n_ - name_at, name_length);
+        const bool block = kind.block;
         const size_t tag_out = block && space_open_ ? back_out_ : out_;  // a block takes the space
+        if (scan.unchanged_end != 0) {
+            Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
+            out_ = tag_out + (scan.unchanged_end - i_);
+            i_ = scan.unchanged_end;
+            return TagEnded(end_tag, block, kind.raw);
+        }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
         out += k - i_;
@@ -387,10 +473,14 @@ class MarkupMachine {
         }
         out_ = out;
         i_ = k;
+        return TagEnded(end_tag, block, kind.raw);
+    }
+
+    // After a tag: what follows it is decided by its name.
+    bool TagEnded(bool end_tag, bool block, int raw) {
         space_open_ = false;
         state_.boundary = block;
-        const int raw = end_tag ? -1 : RawElementOf(name, name_length);
-        if (raw >= 0) {
+        if (raw >= 0 && !end_tag) {
             state_.mode = SafeState::Mode::Raw;
             state_.raw = static_cast<std::uint8_t>(raw);
             state_.pre_depth = 1;

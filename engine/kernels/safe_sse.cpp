@@ -64,6 +64,20 @@ TERSANOVA_TARGET inline std::uint64_t Spaces(const Block& b) {
     return Gather(m);
 }
 
+// The block with each whitespace byte made a space.
+TERSANOVA_TARGET inline Block Spaced(const Block& b) {
+    const __m128i table =
+        _mm_setr_epi8(0x20, 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, '\f', '\r', 0, 0);
+    const __m128i space = _mm_set1_epi8(' ');
+    Block out;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i is_space = _mm_cmpeq_epi8(_mm_shuffle_epi8(table, b.part[k]), b.part[k]);
+        out.part[k] = _mm_or_si128(_mm_andnot_si128(is_space, b.part[k]),
+                                   _mm_and_si128(is_space, space));
+    }
+    return out;
+}
+
 }  // namespace
 
 #include "engine/kernels/safe_runs.inc"

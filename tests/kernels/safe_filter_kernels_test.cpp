@@ -83,10 +83,17 @@ const SafeCase kMarkupCases[] = {
     {"a··<br>··b", "a·<br>·b", "br is no block"},
     {"<LI>·x·</LI>·<Li>·y", "<LI>x</LI><Li>y", "upper-case tag names"},
     {"<td>1</td>␊<td>2</td>", "<td>1</td><td>2</td>", "table cells"},
+    {"x·<BlockQuote>·y·</blockquote>·z", "x<BlockQuote>y</blockquote>z", "a ten-letter block name"},
+    {"x·<blockquotes>·y·<divx>·z·<h1x>·w", "x·<blockquotes>·y·<divx>·z·<h1x>·w",
+     "names that only start like block names"},
+    {"x·<d\x01iv>·y·<DIV\xc2\xa0>·z", "x·<d\x01iv>·y·<DIV\xc2\xa0>·z", "odd bytes in names"},
+    {"<scripts>··a··</scripts>", "<scripts>·a·</scripts>", "a longer name is no script"},
     {"<a··href=\"x\"␊··class='y'>t</a>", "<a·href=\"x\"·class='y'>t</a>", "runs inside a tag"},
     {"<a·title=\"a··b␊c\">", "<a·title=\"a··b␊c\">", "quoted values stay byte for byte"},
     {"<a·title=\"x>y··z\">", "<a·title=\"x>y··z\">", "a '>' inside quotes does not end the tag"},
     {"<a·title=it's··x>", "<a·title=it's·x>", "a quote inside an unquoted value is a byte"},
+    {"<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d··e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d·e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+     "a quote after a long value and no '=' is a byte"},
     {"<a·href·=··\"x··y\">", "<a·href·=·\"x··y\">", "whitespace around '='"},
     {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
     {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p><p>y</p>", "comment between blocks"},
@@ -235,6 +242,21 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
     sparse[36] = 30;  // letters
     ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, dense);
     ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, sparse);
+}
+
+// Tags of every length and shape: quoted values with and without whitespace around their '=',
+// quotes and '>' inside values, single quotes, unquoted values, line breaks between attributes.
+TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
+    const std::string long_value = "=\"" + std::string(70, 'v') + " > ' \"";
+    const std::vector<std::string_view> pieces = {
+        "<a",  "<p", "<pre", "</a>", "<div", ">",     " ",        "  ",        "\n",  "\t",
+        "=",   "= ", "\"",   "'",    "x",    "href",  "=\"v w\"", "='v \"w'", "/>",  "=\"a>b\"",
+        "text", long_value, "=\"\"", "==\"q\"", "<!--", "-->"};
+    std::vector<double> weights(pieces.size(), 1.0);
+    weights[5] = 4;   // '>'
+    weights[14] = 4;  // letters
+    weights[16] = 4;  // plain values
+    ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, weights);
 }
 
 TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
