@@ -14,14 +14,7 @@
 
 namespace {
 
-struct Block {
-    __m256i half[2];
-};
-
-TERSANOVA_TARGET inline Block Load(const char* p) {
-    return {{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))}};
-}
+#include "engine/kernels/avx2_block.inc"
 
 TERSANOVA_TARGET inline std::uint64_t Gather(__m256i m0, __m256i m1) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m0))) |

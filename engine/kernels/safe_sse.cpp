@@ -19,23 +19,7 @@
 
 namespace {
 
-struct Block {
-    __m128i part[4];
-};
-
-TERSANOVA_TARGET inline Block Load(const char* p) {
-    Block b;
-    for (int k = 0; k < 4; ++k) {
-        b.part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    }
-    return b;
-}
-
-TERSANOVA_TARGET inline void Store(char* p, const Block& b) {
-    for (int k = 0; k < 4; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), b.part[k]);
-    }
-}
+#include "engine/kernels/sse_block.inc"
 
 TERSANOVA_TARGET inline std::uint64_t Gather(const __m128i (&m)[4]) {
     std::uint64_t bits = 0;

@@ -12,17 +12,7 @@
 
 namespace {
 
-struct Block {
-    __m128i part[4];
-};
-
-TERSANOVA_TARGET inline Block Load(const char* p) {
-    Block b;
-    for (int k = 0; k < 4; ++k) {
-        b.part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    }
-    return b;
-}
+#include "engine/kernels/sse_block.inc"
 
 TERSANOVA_TARGET inline std::uint64_t Bits(__m128i m) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
