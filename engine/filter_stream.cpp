@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/stream_feed.h"
+
 namespace tersanova {
 
 MarkupFilterStream::MarkupFilterStream(std::size_t chunk_bytes)
@@ -30,15 +32,6 @@ void MarkupFilterStream::Filter(std::size_t length, bool last, const Emit& emit)
     std::memmove(data, data + result.consumed, held_);
 }
 
-void MarkupFilterStream::Run(std::string_view text, const Emit& emit) {
-    while (!text.empty()) {
-        const std::span<char> room = Room();
-        const std::size_t count = std::min(room.size(), text.size());
-        std::memcpy(room.data(), text.data(), count);
-        text.remove_prefix(count);
-        Put(count, emit);
-    }
-    Finish(emit);
-}
+void MarkupFilterStream::Run(std::string_view text, const Emit& emit) { FeedWhole(*this, text, emit); }
 
 }  // namespace tersanova

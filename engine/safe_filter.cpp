@@ -8,6 +8,7 @@
 #include "engine/filter_markup.h"
 #include "engine/kernel_level.h"
 #include "engine/large_text.h"
+#include "engine/stream_feed.h"
 #if defined(TERSANOVA_X86_KERNELS)
 #include "engine/kernels/safe_kernel_list.h"
 #endif
@@ -133,15 +134,6 @@ void SafeFilterStream::Filter(bool last, const Emit& emit) {
     held_ -= result.consumed;
 }
 
-void SafeFilterStream::Run(std::string_view text, const Emit& emit) {
-    while (!text.empty()) {
-        const std::span<char> room = Room();
-        const std::size_t count = std::min(room.size(), text.size());
-        std::memcpy(room.data(), text.data(), count);
-        text.remove_prefix(count);
-        Put(count, emit);
-    }
-    Finish(emit);
-}
+void SafeFilterStream::Run(std::string_view text, const Emit& emit) { FeedWhole(*this, text, emit); }
 
 }  // namespace tersanova

@@ -286,11 +286,29 @@ inline bool Has(const char* s, size_t from, size_t to, const char* word, size_t 
     return false;
 }
 
-template <typename Runs>
-class MarkupMachine {
-  public:
-    MarkupMachine(const char* s, size_t n, char* d, SafeState& state, bool last)
+// Where one call of a machine stands: its input and output, the position in each, and the
+// whitespace run whose space may still be taken back.
+struct MachinePlace {
+    MachinePlace(const char* s, size_t n, char* d, SafeState& state, bool last)
         : s_(s), n_(n), d_(d), state_(state), last_(last) {}
+
+    const char* s_;
+    size_t n_;
+    char* d_;
+    SafeState& state_;
+    bool last_;
+    size_t i_ = 0;
+    size_t out_ = 0;
+    // A space written for a whitespace run that a block tag or the end of the text may take.
+    bool space_open_ = false;
+    size_t back_in_ = 0;   // where the run began
+    size_t back_out_ = 0;  // where its space stands
+};
+
+template <typename Runs>
+class MarkupMachine : MachinePlace {
+  public:
+    using MachinePlace::MachinePlace;
 
     FilterResult Run() {
         while (i_ < n_) {
@@ -528,17 +546,6 @@ class MarkupMachine {
         return true;
     }
 
-    const char* s_;
-    size_t n_;
-    char* d_;
-    SafeState& state_;
-    bool last_;
-    size_t i_ = 0;
-    size_t out_ = 0;
-    // A space written for a whitespace run that a block tag or the end of the text may take.
-    bool space_open_ = false;
-    size_t back_in_ = 0;   // where the run began
-    size_t back_out_ = 0;  // where its space stands
 };
 
 inline bool IsNameByte(char c) {
@@ -548,10 +555,9 @@ inline bool IsNameByte(char c) {
 }
 
 template <typename Runs>
-class CssMachine {
+class CssMachine : MachinePlace {
   public:
-    CssMachine(const char* s, size_t n, char* d, SafeState& state, bool last)
-        : s_(s), n_(n), d_(d), state_(state), last_(last) {}
+    using MachinePlace::MachinePlace;
 
     FilterResult Run() {
         while (i_ < n_) {
@@ -650,16 +656,6 @@ class CssMachine {
         return 0;
     }
 
-    const char* s_;
-    size_t n_;
-    char* d_;
-    SafeState& state_;
-    bool last_;
-    size_t i_ = 0;
-    size_t out_ = 0;
-    bool space_open_ = false;
-    size_t back_in_ = 0;
-    size_t back_out_ = 0;
 };
 
 template <typename Runs>
