@@ -81,10 +81,12 @@ void Batch::FileDone(std::size_t, const FileRow& row) {
 }
 
 void Batch::FileFailed(std::size_t index, const Exception& error) {
+    const std::string& path = (*items_)[index].path;
     const std::string message = ErrorText(error);
-    failed_.push_back({(*items_)[index].path, message});
+    failed_.push_back({path, message});
     progress_->Erase();
-    ReportError(message);
+    // Every message on standard error names its file.
+    ReportError(message.find(path) == std::string::npos ? path + ": " + message : message);
 }
 
 void Batch::ReportError(const std::string& message) {

@@ -9,6 +9,9 @@
 #include <set>
 #include <utility>
 
+#include "files/interrupted_save.h"
+#include "files/new_file.h"
+
 namespace tersanova::cli {
 namespace {
 
@@ -37,6 +40,10 @@ std::string RelativePath(const FTSENT& entry, std::size_t root_length) {
 bool LeftOut(const FTSENT& entry, std::size_t root_length, const WalkRules& rules) {
     const std::string name(entry.fts_name, entry.fts_namelen);
     if (!rules.all && name.starts_with('.')) {
+        return true;
+    }
+    // What the program itself leaves beside a file while storing it is never a file to work on.
+    if (entry.fts_info != FTS_D && (IsTemporaryName(name) || IsBackupName(name))) {
         return true;
     }
     return IsExcluded(rules.excludes, name, RelativePath(entry, root_length));

@@ -12,29 +12,11 @@
 #include "files/write_all.h"
 #include "engine/kernels.h"
 #include "system/memory_reuse.h"
-#include "files/save_backup.h"
 #include "system/held_signals.h"
 
-namespace {
-
-// Said on standard error whenever a file is put back from an interrupted store's backup.
-void SayRestored(const std::string& path) {
-    const std::string line =
-        "tersanova-cli: " +
-        tersanova::cli::ForTerminal(path + ": put back the content kept by an interrupted save") +
-        "\n";
-    try {
-        tersanova::WriteAll(2, line);
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    // A write over the file-size limit fails and is reported; the file is put back.
+    // A write over the file-size limit fails and is reported; the file stays as it was.
     tersanova::IgnoreFileSizeLimitSignal();
-    tersanova::SetRestoreNotice(SayRestored);
     // A batch stores its files in groups that keep several descriptors a file open.
     if (struct rlimit files{};
         getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {

@@ -13,12 +13,17 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t mtime_seconds = 0;
     std::int64_t mtime_nanoseconds = 0;
+    std::int64_t ctime_seconds = 0;
+    std::int64_t ctime_nanoseconds = 0;
 
     static FileIdentity Of(const struct stat& info) {
-        return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        return {static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino),
                 static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size),
                 static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+                static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
     }
 
     // The same file (device and inode), whatever its content.
@@ -27,12 +32,11 @@ struct FileIdentity {
                inode == static_cast<std::uint64_t>(info.st_ino);
     }
 
-    // The same file, with the same size and modification time.
-    bool Unchanged(const struct stat& info) const {
-        const FileIdentity now = Of(info);
-        return SameFile(info) && now.size == size && now.mtime_seconds == mtime_seconds &&
-               now.mtime_nanoseconds == mtime_nanoseconds;
-    }
+    // The same file, with the same size, modification and change time: nobody wrote it, cut it,
+    // renamed it or changed its attributes since.
+    bool Unchanged(const struct stat& info) const { return *this == Of(info); }
+
+    bool operator==(const FileIdentity&) const = default;
 };
 
 }  // namespace tersanova

@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-#include "files/save_backup.h"
+#include "files/file_place.h"
+#include "files/interrupted_save.h"
 #include "system/exceptions.h"
 #include "system/file_lock.h"
 
@@ -28,8 +29,13 @@ FileDescriptor OpenForReading(const std::string& path) {
             throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
         }
     }
-    // O_NONBLOCK keeps a FIFO swapped in meanwhile from stalling the open.
-    FileDescriptor file = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    // O_NONBLOCK keeps a FIFO swapped in meanwhile from stalling the open. Reading changes no
+    // time of the file where the system allows (the owner's own files).
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
+    FileDescriptor file = OpenFile(path.c_str(), kFlags | O_NOATIME);
+    if (!file.IsOpen() && errno == EPERM) {
+        file = OpenFile(path.c_str(), kFlags);
+    }
     struct stat info {};
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
         throw EFOpenError(path, errno);
@@ -37,8 +43,13 @@ FileDescriptor OpenForReading(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     }
-    // What an interrupted store left of the file goes back before anything else is done with it.
-    RestoreLeftoverBackup(file.Get(), false, path);
+    // A file whose rewrite was interrupted is the user's to look at: its old bytes are beside it.
+    if (info.st_nlink > 0) {
+        if (const std::optional<FilePlace> place = PlaceOf(file.Get(), path);
+            place && HasInterruptedSave(place->folder.Get(), place->name)) {
+            throw EFOpenError(path, InterruptedSaveReason(BackupNameFor(place->name)));
+        }
+    }
     if (!TryLockFile(file.Get(), LockKind::Shared)) {
         throw EFOpenError(path, errno);
     }

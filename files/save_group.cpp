@@ -8,20 +8,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <set>
 #include <utility>
 
-#include "files/save_backup.h"
+#include "files/file_attributes.h"
+#include "files/file_place.h"
+#include "files/in_place_rewrite.h"
+#include "files/interrupted_save.h"
+#include "files/new_file.h"
+#include "system/disk_sync.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
 #include "system/file_lock.h"
+#include "system/held_signals.h"
 
 namespace tersanova {
 namespace {
 
 // A group is stored once it holds this many files or bytes of new text. Each file of a group keeps
-// three descriptors open (the file, its backup, the backup's folder), so the count also stays
-// well within the process's limit of open files.
+// three descriptors open (the old file, the new one, their folder), so the count also stays well
+// within the process's limit of open files.
 constexpr std::size_t kGroupFiles = 512;
 constexpr std::size_t kGroupBytes = std::size_t{64} << 20;
 
@@ -37,95 +42,12 @@ std::size_t GroupFiles() {
     return files;
 }
 
-// A file of the group on its way to the disk.
-struct Page {
-    const std::string* path = nullptr;
-    std::string_view text;
-    FileDescriptor file;
-    bool created = false;
-    SaveBackup backup;
-    SaveOutcome outcome;
-    bool active = false;  // still on its way: opened, not failed, not left alone
+constexpr const char* kChanged = "the file changed since it was read";
+constexpr const char* kReplaced = "the file was replaced since it was read";
+constexpr const char* kNotRegular = "not a regular file";
 
-    void Fail(std::exception_ptr error) {
-        outcome.result = SaveResult::Failed;
-        outcome.error = std::move(error);
-        active = false;
-    }
-};
-
-bool Retry(int result) { return result != 0 && errno == EINTR; }
-
-bool Sync(int fd, bool data_only) {
-    int result;
-    do {
-        result = data_only ? ::fdatasync(fd) : ::fsync(fd);
-    } while (Retry(result));
-    return result == 0;
-}
-
-bool Truncate(int fd, std::size_t length) {
-    int result;
-    do {
-        result = ::ftruncate(fd, static_cast<off_t>(length));
-    } while (Retry(result));
-    return result == 0;
-}
-
-// Opens the file for rewriting: only a regular file, only the file that was loaded, unchanged,
-// and only one that nobody else holds. Throws EFCreateError and touches nothing.
-void Open(Page& page, const std::optional<FileIdentity>& source) {
-    const std::string& path = *page.path;
-    if (path.find('\0') != std::string::npos) {
-        throw EFCreateError(path);
-    }
-    // The type and the file come from what the path names before any open for writing (an
-    // O_PATH descriptor opens nothing, and reaches a path longer than PATH_MAX): a FIFO, a socket
-    // or a device is never opened, and a path that now names another file is refused as it
-    // stands.
-    struct stat named {};
-    const FileDescriptor named_file = OpenFile(path.c_str(), O_PATH);
-    if (named_file.IsOpen() && ::fstat(named_file.Get(), &named) == 0) {
-        if (!S_ISREG(named.st_mode)) {
-            throw EFCreateError(path, S_ISDIR(named.st_mode) ? EISDIR : 0);
-        }
-        if (source && !source->SameFile(named)) {
-            throw EFCreateError(path);
-        }
-        page.file = OpenFile(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    } else if (errno == ENOENT && !source) {
-        // A dangling symbolic link is not followed to create its target.
-        page.file = OpenFile(path.c_str(), O_RDWR | O_NOCTTY | O_CREAT | O_EXCL, 0666);
-        page.created = page.file.IsOpen();
-    }
-    if (!page.file.IsOpen()) {
-        throw EFCreateError(path, errno);
-    }
-    const int fd = page.file.Get();
-    struct stat info {};
-    // The exclusive lock comes before the file is looked at again, so it cannot change under us.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (!page.created && (info.st_dev != named.st_dev || info.st_ino != named.st_ino)) ||
-        !TryLockFile(fd, LockKind::Exclusive)) {
-        throw EFCreateError(path);
-    }
-    // Whatever an interrupted store left of this file goes back first.
-    try {
-        RestoreLeftoverBackup(fd, true, path);
-    } catch (const EFOpenError&) {
-        throw EFCreateError(path);
-    }
-    if (::fstat(fd, &info) != 0 || (source && !source->Unchanged(info))) {
-        throw EFCreateError(path);  // changed since it was loaded: the other change is kept
-    }
-    // A file with no write permission bit is read-only for everyone, the superuser included.
-    if (!page.created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        throw EFCreateError(path, EACCES);
-    }
-}
-
-// True when the file open on fd (locked) holds exactly the bytes of text. Compared byte for byte
-// rather than judged from the lengths: whatever the filter did, only the bytes tell.
+// True when the file open on fd holds exactly the bytes of text. Compared byte for byte rather
+// than judged from the lengths: whatever the filter did, only the bytes tell.
 bool HoldsExactly(int fd, std::string_view text) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != text.size()) {
@@ -143,253 +65,287 @@ bool HoldsExactly(int fd, std::string_view text) {
     return true;
 }
 
-// Writes the new bytes over the file and gives it its new length. False on failure.
-bool WriteNewContent(Page& page) {
-    const int fd = page.file.Get();
-    const std::size_t half = page.text.size() / 2;
-    if (WriteAt(fd, page.text.data(), half, 0) != half) {
-        return false;
-    }
-    ReachSaveStep(SaveStep::PageHalfWritten);
-    const std::size_t rest = page.text.size() - half;
-    if (WriteAt(fd, page.text.data() + half, rest, static_cast<off_t>(half)) != rest) {
-        return false;
-    }
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 &&
-           (static_cast<std::uint64_t>(info.st_size) == page.text.size() ||
-            Truncate(fd, page.text.size()));
+bool Fill(int fd, std::string_view text) {
+    return WriteAt(fd, text.data(), text.size(), 0) == text.size();
 }
-
-// After a failed write: the earlier content goes back, and the backup with it when that worked.
-void PutBack(Page& page, bool durable) {
-    if (!page.backup.IsMade()) {
-        return;  // nothing of the file was touched yet, or it is already done
-    }
-    if (page.backup.PutBack(page.file.Get(), durable)) {
-        page.backup.Remove(durable);
-    }
-    if (page.created) {
-        ::unlink(page.path->c_str());
-    }
-}
-
-// The waits for the disk of one step. A group of one waits for its own files; a larger group
-// flushes each file system it touches once.
-class Flusher {
-  public:
-    Flusher(std::vector<Page>& pages, bool durable) : pages_(pages), durable_(durable) {
-        std::size_t active = 0;
-        for (const Page& page : pages_) {
-            active += page.active ? 1 : 0;
-        }
-        whole_file_systems_ = active > 1;
-    }
-
-    enum class What { BackupData, Backups, Pages, Folders };
-
-    // Flushes what the step wrote; pages whose flush fails fail with EWriteError.
-    void Flush(What what) {
-        if (!durable_) {
-            return;
-        }
-        if (whole_file_systems_) {
-            std::set<dev_t> done;
-            bool ok = true;
-            for (const Page& page : pages_) {
-                if (page.active) {
-                    for (const int fd :
-                         {page.file.Get(), page.backup.File(), page.backup.Folder()}) {
-                        struct stat info {};
-                        if (fd >= 0 && ::fstat(fd, &info) == 0 && done.insert(info.st_dev).second) {
-                            ok = ::syncfs(fd) == 0 && ok;
-                        }
-                    }
-                }
-            }
-            if (!ok) {
-                FailAll();
-            }
-            return;
-        }
-        for (Page& page : pages_) {
-            if (!page.active) {
-                continue;
-            }
-            bool ok = true;
-            switch (what) {
-                case What::BackupData:
-                    ok = Sync(page.backup.File(), true);
-                    break;
-                case What::Backups:
-                    ok = Sync(page.backup.File(), false) && Sync(page.backup.Folder(), false);
-                    break;
-                case What::Pages:
-                    ok = Sync(page.file.Get(), false);
-                    break;
-                case What::Folders:
-                    ok = Sync(page.backup.Folder(), false);
-                    break;
-            }
-            if (!ok) {
-                Fail(page);
-            }
-        }
-    }
-
-  private:
-    void Fail(Page& page) {
-        PutBack(page, durable_);
-        page.Fail(std::make_exception_ptr(EWriteError()));
-    }
-    void FailAll() {
-        for (Page& page : pages_) {
-            if (page.active) {
-                Fail(page);
-            }
-        }
-    }
-
-    std::vector<Page>& pages_;
-    bool durable_;
-    bool whole_file_systems_ = false;
-};
 
 }  // namespace
+
+// One file of the group on its way to the disk.
+struct SaveGroup::Entry {
+    std::string path;
+    std::optional<FileIdentity> source;
+    FilePlace place;
+    FileDescriptor old_file;    // the file to replace, read-write and locked; none when creating
+    struct stat old_info {};
+    NewFile new_file;           // the new bytes, to take the old file's name
+    bool in_place = false;      // rewritten in place instead
+    Text in_place_text;
+    std::optional<std::size_t> same_as;  // the same file as this earlier entry of the group
+    bool ready = false;         // prepared and waiting for Commit
+    SaveOutcome outcome;
+
+    void Fail(std::exception_ptr error) {
+        outcome.result = SaveResult::Failed;
+        outcome.error = std::move(error);
+        ready = false;
+        new_file = NewFile();
+        old_file = FileDescriptor();
+    }
+
+    // Opens and checks the file to replace, and writes the new bytes beside it. Throws
+    // EFCreateError or EWriteError; nothing is left behind then.
+    void Prepare(std::string_view text, IdenticalFiles identical);
+    // Makes a file where none was.
+    void PrepareNew(std::string_view text);
+    // True when the name still stands for the file that was loaded, unchanged.
+    void CheckStillLoaded() const;
+    // Gives the new bytes the file's name. Throws EFCreateError or EWriteError.
+    void Publish(bool durable);
+};
+
+void SaveGroup::Entry::Prepare(std::string_view text, IdenticalFiles identical) {
+    if (path.find('\0') != std::string::npos) {
+        throw EFCreateError(path, EINVAL);
+    }
+    // The type and the file come from what the path names before any open for writing (an
+    // O_PATH descriptor opens nothing, and reaches a path longer than PATH_MAX): a FIFO, a socket
+    // or a device is never opened.
+    const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
+    struct stat named_info {};
+    if (!named.IsOpen() || ::fstat(named.Get(), &named_info) != 0) {
+        if (errno == ENOENT && !source) {
+            PrepareNew(text);
+            return;
+        }
+        throw EFCreateError(path, errno);
+    }
+    if (!S_ISREG(named_info.st_mode)) {
+        throw S_ISDIR(named_info.st_mode) ? EFCreateError(path, EISDIR)
+                                          : EFCreateError(path, kNotRegular);
+    }
+    if (source && !source->SameFile(named_info)) {
+        throw EFCreateError(path, kReplaced);
+    }
+    std::optional<FilePlace> found = PlaceOf(named.Get(), path);
+    if (!found) {
+        throw EFCreateError(path, errno == ESTALE ? std::string(kReplaced) : SystemReason(errno));
+    }
+    place = std::move(*found);
+    old_file = FileDescriptor(::openat(place.folder.Get(), place.name.c_str(),
+                                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!old_file.IsOpen()) {
+        throw EFCreateError(path, errno);
+    }
+    if (::fstat(old_file.Get(), &old_info) != 0 || !S_ISREG(old_info.st_mode) ||
+        old_info.st_dev != named_info.st_dev || old_info.st_ino != named_info.st_ino) {
+        throw EFCreateError(path, kReplaced);
+    }
+    // A file with no write permission bit is read-only for everyone, the superuser included.
+    if ((old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        throw EFCreateError(path, EACCES);
+    }
+    if (!TryLockFile(old_file.Get(), LockKind::Exclusive)) {
+        throw EFCreateError(path, errno);
+    }
+    if (HasInterruptedSave(place.folder.Get(), place.name)) {
+        throw EFCreateError(path, InterruptedSaveReason(BackupNameFor(place.name)));
+    }
+    // Looked at again under the lock: a change made before it is kept, and the store refused.
+    if (::fstat(old_file.Get(), &old_info) != 0 || (source && !source->Unchanged(old_info))) {
+        throw EFCreateError(path, kChanged);
+    }
+    if (identical == IdenticalFiles::LeaveAlone && HoldsExactly(old_file.Get(), text)) {
+        outcome.result = SaveResult::Unchanged;
+        old_file = FileDescriptor();
+        return;
+    }
+    if (old_info.st_nlink == 1) {
+        if (!new_file.Make(place.folder.Get(), place.name)) {
+            throw EFCreateError(path, errno);
+        }
+        if (!Fill(new_file.Get(), text)) {
+            throw EWriteError(errno);
+        }
+        if (GiveAttributes(old_file.Get(), old_info, new_file.Get())) {
+            ready = true;
+            return;
+        }
+        new_file = NewFile();  // it would not be the same file to its users
+    }
+    in_place = true;
+    in_place_text.assign(text);
+    ready = true;
+}
+
+void SaveGroup::Entry::PrepareNew(std::string_view text) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    place.folder = OpenFile(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!place.folder.IsOpen() || !new_file.Make(place.folder.Get(), place.name, 0666)) {
+        throw EFCreateError(path, errno);
+    }
+    if (!Fill(new_file.Get(), text)) {
+        throw EWriteError(errno);
+    }
+    ready = true;
+}
+
+void SaveGroup::Entry::CheckStillLoaded() const {
+    struct stat named {};
+    struct stat now {};
+    if (::fstatat(place.folder.Get(), place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != old_info.st_dev || named.st_ino != old_info.st_ino) {
+        throw EFCreateError(path, kReplaced);
+    }
+    if (::fstat(old_file.Get(), &now) != 0 || !FileIdentity::Of(old_info).Unchanged(now)) {
+        throw EFCreateError(path, kChanged);
+    }
+}
+
+void SaveGroup::Entry::Publish(bool durable) {
+    if (!old_file.IsOpen()) {
+        // A new file: it takes a name that nothing else took meanwhile.
+        if (!new_file.TakeName(false)) {
+            throw EFCreateError(path, errno);
+        }
+        return;
+    }
+    CheckStillLoaded();
+    if (in_place) {
+        RewriteInPlace(place.folder.Get(), place.name, old_file.Get(), old_info, in_place_text,
+                       durable, path);
+        return;
+    }
+    if (!new_file.SwapNames()) {
+        // A file system that cannot swap two names: the check above is the last word.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            throw EFCreateError(path, errno);
+        }
+        if (!new_file.TakeName()) {
+            throw EFCreateError(path, errno);
+        }
+        return;
+    }
+    // Whoever wrote the old file between the check and the swap wrote to a file that no longer
+    // has the name: it takes its name back, and the store is refused.
+    // (The swap itself changed the old file's change time, so size and modification time tell.)
+    struct stat now {};
+    if (::fstat(old_file.Get(), &now) != 0 || now.st_size != old_info.st_size ||
+        now.st_mtim.tv_sec != old_info.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != old_info.st_mtim.tv_nsec) {
+        if (new_file.PutBack()) {
+            throw EFCreateError(path, kChanged);
+        }
+    }
+    new_file.Drop();
+}
 
 SaveGroup::SaveGroup(Durability durability, bool stop_at_failure, IdenticalFiles identical)
     : durability_(durability), stop_at_failure_(stop_at_failure), identical_(identical) {}
 
+SaveGroup::~SaveGroup() = default;
+
 void SaveGroup::Add(std::string path, Text text, std::optional<FileIdentity> source) {
-    bytes_ += text.size();
-    entries_.push_back({std::move(path), std::move(text), std::nullopt, source});
+    AddBorrowed(std::move(path), text, source);
 }
 
 void SaveGroup::AddBorrowed(std::string path, std::string_view text,
                             std::optional<FileIdentity> source) {
+    auto entry = std::make_unique<Entry>();
+    entry->path = std::move(path);
+    entry->source = source;
+    // A file reached twice in one group (a link and its target, a repeated name) was loaded
+    // twice as it stood, so both texts are the same: it is stored once, and both get that
+    // outcome.
+    for (std::size_t j = 0; j < entries_.size() && source; ++j) {
+        if (entries_[j]->source == source) {
+            entry->same_as = entries_[j]->same_as.value_or(j);
+            break;
+        }
+    }
+    if (!entry->same_as) {
+        try {
+            entry->Prepare(text, identical_);
+        } catch (const std::bad_alloc&) {
+            entry->Fail(std::make_exception_ptr(EOutOfMemory()));
+        } catch (...) {
+            entry->Fail(std::current_exception());
+        }
+    }
     bytes_ += text.size();
-    entries_.push_back({std::move(path), Text(), text, source});
+    entries_.push_back(std::move(entry));
 }
 
 bool SaveGroup::Full() const {
-    // Without waits for the disk there is nothing to share: each file is stored at once, and no
-    // more than one file's text is held.
+    // Without waits for the disk there is nothing to share: each file is stored at once.
     return durability_ == Durability::Unsynced || entries_.size() >= GroupFiles() ||
            bytes_ >= kGroupBytes;
 }
 
 std::vector<SaveOutcome> SaveGroup::Commit() {
-    std::vector<Entry> entries = std::exchange(entries_, {});
+    std::vector<std::unique_ptr<Entry>> entries = std::exchange(entries_, {});
     bytes_ = 0;
     const bool durable = durability_ == Durability::Synced;
-    std::vector<Page> pages(entries.size());
-    bool stopped = false;
-    // Marks a failure, and with stop_at_failure leaves every later page alone.
-    const auto fail = [&](std::size_t i, std::exception_ptr error) {
-        if (pages[i].created && pages[i].file.IsOpen()) {
-            ::unlink(pages[i].path->c_str());  // no file is left where none was
+
+    // The new bytes reach the disk before any of them takes a name.
+    if (durable) {
+        std::vector<int> written;
+        for (const auto& entry : entries) {
+            if (entry->ready && entry->new_file.IsOpen()) {
+                written.push_back(entry->new_file.Get());
+            }
         }
-        pages[i].Fail(std::move(error));
-        if (stop_at_failure_) {
-            stopped = true;
-            for (std::size_t j = i + 1; j < pages.size(); ++j) {
-                if (pages[j].active) {
-                    pages[j].backup.Remove(false);
-                    pages[j].active = false;
+        const bool synced = written.size() == 1 ? SyncFile(written.front(), true)
+                                                : SyncFileSystems(written);
+        if (!synced) {
+            const int error = errno;
+            for (const auto& entry : entries) {
+                if (entry->ready && entry->new_file.IsOpen()) {
+                    entry->Fail(std::make_exception_ptr(EWriteError(error)));
                 }
             }
         }
-    };
+    }
 
-    // A file reached twice in one group (a link and its target, a repeated name) was loaded twice
-    // as it stood, so both texts are the same: it is stored once, and both get that outcome.
-    std::vector<std::size_t> same_as(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        same_as[i] = i;
-        for (std::size_t j = 0; j < i && entries[i].source; ++j) {
-            const std::optional<FileIdentity>& earlier = entries[j].source;
-            if (earlier && earlier->device == entries[i].source->device &&
-                earlier->inode == entries[i].source->inode &&
-                earlier->size == entries[i].source->size &&
-                earlier->mtime_seconds == entries[i].source->mtime_seconds &&
-                earlier->mtime_nanoseconds == entries[i].source->mtime_nanoseconds) {
-                same_as[i] = j;
-                break;
+    std::vector<int> folders;
+    {
+        const HeldSignals held;
+        bool stopped = false;
+        for (const auto& entry : entries) {
+            if (stopped || entry->same_as) {
+                continue;
+            }
+            if (entry->ready) {
+                try {
+                    entry->Publish(durable);
+                    entry->outcome.result = SaveResult::Stored;
+                    folders.push_back(entry->place.folder.Get());
+                } catch (const std::bad_alloc&) {
+                    entry->Fail(std::make_exception_ptr(EOutOfMemory()));
+                } catch (...) {
+                    entry->Fail(std::current_exception());
+                }
+            }
+            stopped = stop_at_failure_ && entry->outcome.result == SaveResult::Failed;
+        }
+    }
+    // The new names reach the disk.
+    if (durable && !folders.empty() && !SyncFolders(folders)) {
+        const int error = errno;
+        for (const auto& entry : entries) {
+            if (entry->outcome.result == SaveResult::Stored) {
+                entry->outcome = {SaveResult::Failed, std::make_exception_ptr(EWriteError(error))};
             }
         }
     }
-    for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
-        Page& page = pages[i];
-        page.path = &entries[i].path;
-        page.text = entries[i].borrowed ? *entries[i].borrowed : std::string_view(entries[i].owned);
-        if (same_as[i] != i) {
-            continue;
-        }
-        try {
-            Open(page, entries[i].source);
-            page.active = true;
-            if (identical_ == IdenticalFiles::LeaveAlone && !page.created &&
-                HoldsExactly(page.file.Get(), page.text)) {
-                page.active = false;
-                page.outcome.result = SaveResult::Unchanged;
-                page.file = FileDescriptor();
-            }
-        } catch (...) {
-            page.file = FileDescriptor();
-            fail(i, std::current_exception());
-        }
-    }
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].active) {
-            continue;
-        }
-        try {
-            struct stat info {};
-            if (::fstat(pages[i].file.Get(), &info) != 0) {
-                throw EWriteError();
-            }
-            pages[i].backup = SaveBackup::Make(pages[i].file.Get(), *pages[i].path, info);
-        } catch (...) {
-            fail(i, std::current_exception());
-        }
-    }
-    Flusher flusher(pages, durable);
-    flusher.Flush(Flusher::What::BackupData);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].active) {
-            continue;
-        }
-        try {
-            pages[i].backup.Finish();
-        } catch (...) {
-            fail(i, std::current_exception());
-        }
-    }
-    flusher.Flush(Flusher::What::Backups);
-    ReachSaveStep(SaveStep::BackupMade);
-
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (pages[i].active && !WriteNewContent(pages[i])) {
-            PutBack(pages[i], durable);
-            fail(i, std::make_exception_ptr(EWriteError()));
-        }
-    }
-    flusher.Flush(Flusher::What::Pages);
-    ReachSaveStep(SaveStep::PageWritten);
-    for (Page& page : pages) {
-        if (page.active) {
-            page.backup.Remove(false);
-        }
-    }
-    flusher.Flush(Flusher::What::Folders);
 
     std::vector<SaveOutcome> outcomes;
-    outcomes.reserve(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (pages[i].active) {
-            pages[i].outcome.result = SaveResult::Stored;
-        }
-        outcomes.push_back(same_as[i] == i ? pages[i].outcome : outcomes[same_as[i]]);
+    outcomes.reserve(entries.size());
+    for (const auto& entry : entries) {
+        outcomes.push_back(entry->same_as ? outcomes[*entry->same_as] : entry->outcome);
     }
     return outcomes;
 }

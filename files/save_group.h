@@ -1,20 +1,21 @@
-// Stores texts over files in groups, so that the waits for the disk are shared by the whole group
-// while every file stays whole or restorable at every moment.
+// Stores texts over files, each in one step: the new bytes go to a new file beside the old one
+// (files/new_file.h), which carries the old file's owner, group, mode and extended attributes and
+// then takes its name. A reader, a stopped process or a power cut sees the old file or the new
+// one, never a mix, and nothing is ever left to put back.
 //
-// A store of a group goes in steps, each over every file of the group before the next:
-//   1. open each file, check that it is still the file that was loaded, lock it exclusively, and
-//      put back any backup an interrupted store left of it; when asked, a file that already holds
-//      exactly its new bytes is left alone from here on;
-//   2. back up each file's whole content (save_backup.h); wait for the disk; finish the backups;
-//      wait for the disk;
-//   3. write each file's new bytes in place and cut it to its new length; wait for the disk;
-//   4. remove the backups; wait for the disk.
-// A file whose write fails is put back from its backup at once. Without durability the waits are
-// left out: a stopped process still leaves every file whole or restorable, a power cut may not.
+// A group shares the waits for the disk: every new file is written as it is added; Commit waits
+// for the disk once per file system, gives each new file its name (checking right before that,
+// under the exclusive lock, that the old file is still the one that was loaded, unchanged), and
+// then flushes each folder once.
+//
+// A file that a new file would not stand in for (more than one link, an owner or an attribute a
+// new file cannot be given) is rewritten in place instead, after its old bytes are kept in a
+// visible copy beside it (files/in_place_rewrite.h).
 #pragma once
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,15 +33,15 @@ enum class Durability {
 
 enum class SaveResult {
     Stored,
-    Failed,     // the error tells why; the file is whole (or restorable)
+    Failed,     // the error tells why; the file is as it was
     NotStored,  // left alone because an earlier file of the group failed (stop_at_failure)
     Unchanged,  // the file already held exactly the new bytes and was not rewritten
 };
 
 // What a group does with a file that already holds exactly its new bytes.
 enum class IdenticalFiles {
-    Rewrite,    // rewritten all the same (its modification time changes)
-    LeaveAlone, // not touched: SaveResult::Unchanged, its times stay
+    Rewrite,     // rewritten all the same (its modification time changes)
+    LeaveAlone,  // not touched: SaveResult::Unchanged, its times stay
 };
 
 struct SaveOutcome {
@@ -53,11 +54,14 @@ class SaveGroup {
     // With stop_at_failure, the first file that fails leaves the later ones of its group alone.
     explicit SaveGroup(Durability durability, bool stop_at_failure = false,
                        IdenticalFiles identical = IdenticalFiles::Rewrite);
+    ~SaveGroup();
+    SaveGroup(const SaveGroup&) = delete;
+    SaveGroup& operator=(const SaveGroup&) = delete;
 
     // Adds a file to the group: text is to replace its content. With a source, the file must
     // still be that file, unchanged, when it is stored; without one it is created when missing.
+    // The new bytes are written at once (the text is not kept); errors come with Commit's outcomes.
     void Add(std::string path, Text text, std::optional<FileIdentity> source);
-    // The same for a text that the caller keeps unchanged until Commit returns.
     void AddBorrowed(std::string path, std::string_view text, std::optional<FileIdentity> source);
 
     // True when the group holds enough to be stored now (by count or bytes; without durability,
@@ -69,17 +73,12 @@ class SaveGroup {
     std::vector<SaveOutcome> Commit();
 
   private:
-    struct Entry {
-        std::string path;
-        Text owned;
-        std::optional<std::string_view> borrowed;
-        std::optional<FileIdentity> source;
-    };
+    struct Entry;
 
     Durability durability_;
     bool stop_at_failure_;
     IdenticalFiles identical_;
-    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<Entry>> entries_;
     std::size_t bytes_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace tersanova {
 
@@ -40,6 +41,10 @@ public:
         : Exception("Cannot open file " + path) {
         SetReason(SystemReason(error_number));
     }
+    EFOpenError(const std::string& path, std::string reason)
+        : Exception("Cannot open file " + path) {
+        SetReason(std::move(reason));
+    }
 };
 
 // A file could not be opened for writing.
@@ -49,12 +54,21 @@ public:
         : Exception("Cannot create file " + path) {
         SetReason(SystemReason(error_number));
     }
+    EFCreateError(const std::string& path, std::string reason)
+        : Exception("Cannot create file " + path) {
+        SetReason(std::move(reason));
+    }
 };
 
 // Fewer bytes reached the file than were to be written.
 class EWriteError : public Exception {
 public:
-    EWriteError() : Exception("Stream write error") {}
+    explicit EWriteError(int error_number = 0) : Exception("Stream write error") {
+        SetReason(SystemReason(error_number));
+    }
+    explicit EWriteError(std::string reason) : Exception("Stream write error") {
+        SetReason(std::move(reason));
+    }
 };
 
 // An operation that the object cannot do in its state (the text holder refusing a text).

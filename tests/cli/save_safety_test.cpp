@@ -1,6 +1,5 @@
 // tersanova-cli under what can break a store: the file-size limit, kills at random moments of a
-// batch, an interrupted store's backup waiting for the next run, and names made to upset a
-// terminal.
+// batch, a copy left by an interrupted in-place rewrite, and names made to upset a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,7 +15,6 @@
 
 #include "cli_fixture.h"
 #include "engine/filter_markup.h"
-#include "files/save_backup.h"
 #include "files/text_file.h"
 
 namespace tersanova::testing {
@@ -43,10 +41,11 @@ std::string Compressed(const std::string& page) {
     return FilterMarkup(loaded);
 }
 
-std::size_t BackupsIn(const std::filesystem::path& folder) {
+// What the program left in the folder: temporary files, copies.
+std::size_t LeftoversIn(const std::filesystem::path& folder) {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        count += entry.path().filename().string().starts_with(".tersanova-") ? 1 : 0;
+        count += entry.path().filename().string().find("tersanova") != std::string::npos ? 1 : 0;
     }
     return count;
 }
@@ -70,51 +69,37 @@ TEST_F(SaveSafety, AWriteOverTheFileSizeLimitFailsAndKeepsTheFile) {
         "/bin/sh", {"-c", "trap - XFSZ; ulimit -f 2048; exec \"$0\" page.html", TERSANOVA_CLI_PATH},
         {}, {"LC_ALL=C.UTF-8"}, folder_.string());
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.err, "tersanova-cli: Stream write error.\n");
+    EXPECT_EQ(result.err, "tersanova-cli: page.html: Stream write error: File too large.\n");
     EXPECT_TRUE(Read("page.html") == before);
-    EXPECT_EQ(BackupsIn(folder_), 0u);
+    EXPECT_EQ(LeftoversIn(folder_), 0u);
 }
 
-SaveStep stop_at_step = SaveStep::PageHalfWritten;
-
-TEST_F(SaveSafety, TheNextRunPutsBackWhatAnInterruptedStoreKept) {
-    const std::string page = Page(256 << 10);
-    Write("page.html", page);
-    // An interrupted store, killed half way through writing the file.
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetSaveStepHook([](SaveStep step) {
-            if (step == stop_at_step) {
-                ::raise(SIGKILL);
-            }
-        });
-        TextHolder holder;
-        LoadTextFile(Path("page.html"), holder, Charset());
-        holder.Put(Compressed(page));
-        SaveTextFile(Path("page.html"), holder);
-        ::_exit(0);
+TEST_F(SaveSafety, ACopyLeftByAnInterruptedRewriteIsNeverPutBack) {
+    // What an in-place rewrite killed half way leaves: the file cut short, its old bytes beside it.
+    const std::string page = Page(4 << 10);
+    Write("page.html", page.substr(0, 1000));
+    Write("page.html.tersanova-backup", page);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-n", "page.html"}, {"page.html"}, {"-c", "page.html"}}) {
+        const ProcessResult result = Cli(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "tersanova-cli: Cannot open file page.html: an interrupted save left the old "
+                  "content in page.html.tersanova-backup.\n");
+        EXPECT_TRUE(Read("page.html") == page.substr(0, 1000));
+        EXPECT_TRUE(Read("page.html.tersanova-backup") == page);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_TRUE(Read("page.html") != page);
-    ASSERT_EQ(BackupsIn(folder_), 1u);
-
-    const ProcessResult result = Cli({"-n", "-q", "page.html"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err,
-              "tersanova-cli: page.html: put back the content kept by an interrupted save\n");
-    EXPECT_TRUE(Read("page.html") == page);
-    EXPECT_EQ(BackupsIn(folder_), 0u);
+    // The user looks, then puts it back by hand: the next run works on it.
+    std::filesystem::rename(Path("page.html.tersanova-backup"), Path("page.html"));
+    EXPECT_EQ(Cli({"-q", "page.html"}).status, 0);
+    EXPECT_EQ(LeftoversIn(folder_), 0u);
 }
 
 // Kills batches of 150 pages at random moments; every page must be old, new, or put back by the
 // next run. TERSANOVA_KILL_TRIALS sets how many kills (default 10).
 class BatchKills : public CliTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
+TEST_P(BatchKills, LeaveEveryPageOldOrNew) {
     int trials = 10;
     if (const char* asked = std::getenv("TERSANOVA_KILL_TRIALS")) {
         trials = std::atoi(asked);
@@ -144,7 +129,7 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
                            .count();
 
     std::mt19937 random(150);
-    int old_pages = 0, new_pages = 0, restored = 0;
+    int old_pages = 0, new_pages = 0, left_behind = 0;
     for (int trial = 0; trial < trials; ++trial) {
         write_all();
         std::fflush(nullptr);
@@ -167,12 +152,7 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const std::size_t backups = BackupsIn(folder_);
-        ASSERT_LE(backups, 512u) << "more backups than one group holds";
-        // Whatever the next run puts back must be the old page.
-        std::vector<std::string> check{"-n", "-q"};
-        check.insert(check.end(), args.end() - kPages, args.end());
-        ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, check).status, 0);
+        // Every page is old or new; nothing waits to be put back.
         for (int i = 0; i < kPages; ++i) {
             const std::string now = Read(PageName(i));
             const std::string& old_page = pages[static_cast<std::size_t>(i)];
@@ -180,12 +160,14 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
                 << "trial " << trial << ": page " << i << " damaged";
             (now == old_page ? old_pages : new_pages) += 1;
         }
-        restored += static_cast<int>(backups);
-        ASSERT_EQ(BackupsIn(folder_), 0u);
+        left_behind += LeftoversIn(folder_) > 0 ? 1 : 0;
+        // One more run leaves nothing of the stopped one.
+        ASSERT_EQ(RunProcess(TERSANOVA_CLI_PATH, args).status, 0);
+        ASSERT_EQ(LeftoversIn(folder_), 0u) << "trial " << trial;
     }
     std::cout << "batch kills" << (no_sync ? " (--no-sync)" : "") << ": " << trials << " of "
               << kPages << " pages, pages old " << old_pages << ", new " << new_pages
-              << ", put back from a backup " << restored << ", damaged 0\n";
+              << ", runs that left a temporary name " << left_behind << ", damaged 0\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Durability, BatchKills, ::testing::Values(false, true),

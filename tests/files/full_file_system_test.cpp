@@ -1,8 +1,7 @@
-// Stores on a small file system that is full: on ext4 the backup cannot be made; on btrfs the
-// backup shares the file's blocks, but the overwrite (which btrfs writes to new blocks) runs out of
-// room half way, and the old content is put back by sharing the backup's blocks again. Either way
-// the store fails with "Stream write error" and the file keeps its old content, at once or on the
-// next load. Needs root (loop mounts) and the mkfs tools; skipped with the reason otherwise.
+// Stores on a small file system that is full: the new bytes do not fit beside the old ones, so
+// the store fails with "Stream write error" and the system's reason, and the file keeps its old
+// content with nothing left beside it. Needs root (loop mounts) and the mkfs tools; skipped with
+// the reason otherwise.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -27,7 +26,7 @@ struct FileSystemCase {
     const char* make;       // the mkfs command, the image's path appended
     std::size_t old_bytes;  // the page before the store
     std::size_t new_bytes;  // the text stored
-    std::size_t room;       // left free after filling: enough for a shared-block backup only
+    std::size_t room;       // left free after filling: less than the new text
 };
 
 void PrintTo(const FileSystemCase& c, std::ostream* out) { *out << c.type; }
@@ -84,10 +83,11 @@ class FullFileSystem : public ::testing::TestWithParam<FileSystemCase> {
     bool mounted_ = false;
 };
 
-std::size_t BackupsIn(const std::string& folder) {
+// Whatever the program left in the folder besides the files the test made.
+std::size_t LeftoversIn(const std::string& folder) {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        count += entry.path().filename().string().starts_with(".tersanova-") ? 1 : 0;
+        count += entry.path().filename().string().find("tersanova") != std::string::npos ? 1 : 0;
     }
     return count;
 }
@@ -108,22 +108,16 @@ TEST_P(FullFileSystem, AFailedStoreLeavesTheOldContent) {
         ADD_FAILURE() << "stored on a full file system";
     } catch (const EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
+        EXPECT_EQ(error.Reason(), "No space left on device");
     }
-    if (BackupsIn(mount_) == 0) {
-        EXPECT_TRUE(ReadBytes(path) == old_content);
-    }
-    // With room again, the next load finds the old content (put back now if not at once).
-    std::filesystem::remove(mount_ + "/filler");
-    TextHolder again;
-    LoadTextFile(path, again, Charset());
-    EXPECT_TRUE(again.Read() == old_content);
-    EXPECT_EQ(BackupsIn(mount_), 0u);
+    EXPECT_TRUE(ReadBytes(path) == old_content);
+    EXPECT_EQ(LeftoversIn(mount_), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, FullFileSystem,
-    ::testing::Values(FileSystemCase{"ext4", "mkfs.ext4 -q -F", 2u << 20, 3u << 20, 0},
-                      FileSystemCase{"btrfs", "mkfs.btrfs -q -f -M", 4u << 20, 4u << 20, 2u << 20}),
+    ::testing::Values(FileSystemCase{"ext4", "mkfs.ext4 -q -F", 2u << 20, 2u << 20, 0},
+                      FileSystemCase{"btrfs", "mkfs.btrfs -q -f -M", 4u << 20, 4u << 20, 1u << 20}),
     [](const auto& tested) { return std::string(tested.param.type); });
 
 }  // namespace

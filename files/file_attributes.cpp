@@ -1,0 +1,101 @@
+#include "files/file_attributes.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace tersanova {
+namespace {
+
+// The names of the file's extended attributes; false when they cannot be listed.
+bool AttributeNames(int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP;  // a file system without them: nothing to carry
+        }
+        list.resize(static_cast<std::size_t>(size) + 1);
+        const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return false;
+        }
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const std::string name(list.data() + at);
+        at += name.size() + 1;
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    return true;
+}
+
+bool CopyAttribute(int from, int to, const std::string& name) {
+    std::vector<char> value;
+    for (;;) {
+        const ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+        if (size < 0) {
+            return false;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return false;
+        }
+    }
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) {
+        return true;
+    }
+    // A label the system gives every new file alike may refuse to be set to the value it has.
+    std::vector<char> now(value.size() + 1);
+    const ssize_t got = ::fgetxattr(to, name.c_str(), now.data(), now.size());
+    return got == static_cast<ssize_t>(value.size()) &&
+           std::equal(value.begin(), value.end(), now.begin());
+}
+
+}  // namespace
+
+bool GiveAttributes(int from, const struct stat& from_info, int to) {
+    struct stat to_info {};
+    if (::fstat(to, &to_info) != 0) {
+        return false;
+    }
+    if ((to_info.st_uid != from_info.st_uid || to_info.st_gid != from_info.st_gid) &&
+        ::fchown(to, from_info.st_uid, from_info.st_gid) != 0) {
+        return false;
+    }
+    std::vector<std::string> wanted;
+    std::vector<std::string> present;
+    if (!AttributeNames(from, wanted) || !AttributeNames(to, present)) {
+        return false;
+    }
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            ::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) {
+            return false;
+        }
+    }
+    for (const std::string& name : wanted) {
+        if (!CopyAttribute(from, to, name)) {
+            return false;
+        }
+    }
+    // Last: a change of owner clears the set-user-ID and set-group-ID bits.
+    return ::fchmod(to, from_info.st_mode & 07777) == 0;
+}
+
+}  // namespace tersanova

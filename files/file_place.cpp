@@ -1,0 +1,80 @@
+#include "files/file_place.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace tersanova {
+namespace {
+
+// The folder part and the last name of a path; "." for a path without a slash.
+void Split(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+// The path the system gives the open file now (its links resolved), from /proc.
+std::optional<std::string> CurrentPath(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t got = ::readlink(self.c_str(), buffer.data(), buffer.size());
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(got) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(got));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The place, when folder/name is still the file open on fd.
+std::optional<FilePlace> Checked(const std::string& folder, const std::string& name, int fd) {
+    struct stat file {};
+    struct stat named {};
+    FilePlace place{OpenFile(folder.c_str(), O_RDONLY | O_DIRECTORY), name};
+    if (name.empty() || !place.folder.IsOpen() || ::fstat(fd, &file) != 0 ||
+        ::fstatat(place.folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    if (named.st_dev != file.st_dev || named.st_ino != file.st_ino) {
+        errno = ESTALE;
+        return std::nullopt;
+    }
+    return place;
+}
+
+}  // namespace
+
+std::optional<FilePlace> PlaceOf(int fd, const std::string& path) {
+    std::string folder;
+    std::string name;
+    // Most often the path names the file itself.
+    Split(path, folder, name);
+    struct stat named {};
+    if (!name.empty() && ::fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISLNK(named.st_mode)) {
+        if (std::optional<FilePlace> place = Checked(folder, name, fd)) {
+            return place;
+        }
+    }
+    // Reached through a link (or a path too long to look at whole): where the file is now.
+    const std::optional<std::string> current = CurrentPath(fd);
+    if (!current || current->empty() || current->front() != '/') {
+        return std::nullopt;
+    }
+    Split(*current, folder, name);
+    return Checked(folder, name, fd);
+}
+
+}  // namespace tersanova

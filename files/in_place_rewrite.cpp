@@ -1,0 +1,63 @@
+#include "files/in_place_rewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/copy_content.h"
+#include "files/interrupted_save.h"
+#include "system/disk_sync.h"
+#include "system/exceptions.h"
+#include "system/file_descriptor.h"
+
+namespace tersanova {
+namespace {
+
+bool Truncate(int fd, std::uint64_t length) {
+    int result;
+    do {
+        result = ::ftruncate(fd, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+}  // namespace
+
+void RewriteInPlace(int folder, const std::string& name, int file, const struct stat& info,
+                    std::string_view text, bool durable, const std::string& path) {
+    const std::string backup_name = BackupNameFor(name);
+    const FileDescriptor backup(::openat(folder, backup_name.c_str(),
+                                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!backup.IsOpen()) {
+        if (errno == EEXIST) {
+            throw EFCreateError(path, InterruptedSaveReason(backup_name));
+        }
+        throw EFCreateError(path, errno);
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    if (!CopyContent(file, backup.Get(), length) ||
+        (durable && (!SyncFile(backup.Get()) || !SyncFile(folder)))) {
+        const int error = errno;
+        ::unlinkat(folder, backup_name.c_str(), 0);
+        throw EWriteError(error);
+    }
+    if (WriteAt(file, text.data(), text.size(), 0) != text.size() || !Truncate(file, text.size()) ||
+        (durable && !SyncFile(file))) {
+        const int error = errno;
+        // The copy was made a moment ago under the lock: it is the file's old content for sure.
+        if (CopyContent(backup.Get(), file, length) && Truncate(file, length) &&
+            (!durable || SyncFile(file))) {
+            ::unlinkat(folder, backup_name.c_str(), 0);
+            throw EWriteError(error);
+        }
+        // The copy stays, and every later run says where it is.
+        throw EWriteError(SystemReason(error) + "; the old content is in " + backup_name);
+    }
+    ::unlinkat(folder, backup_name.c_str(), 0);
+    if (durable && !SyncFile(folder)) {
+        throw EWriteError(errno);
+    }
+}
+
+}  // namespace tersanova

@@ -1,0 +1,19 @@
+// Waiting for the disk: what a store calls so that its bytes and names survive a power cut.
+#pragma once
+
+#include <vector>
+
+namespace tersanova {
+
+// fsync(2) (or fdatasync with data_only), going on after interruptions. False on failure; errno
+// tells why.
+bool SyncFile(int fd, bool data_only = false);
+
+// Flushes every file system that one of the descriptors lies on, each once (syncfs(2)).
+// False when one of them failed.
+bool SyncFileSystems(const std::vector<int>& fds);
+
+// Flushes each of the folders, each distinct folder once (by device and inode).
+bool SyncFolders(const std::vector<int>& folders);
+
+}  // namespace tersanova

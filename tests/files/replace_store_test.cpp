@@ -1,0 +1,216 @@
+// A store puts a new file in the old one's place: what the old file was besides its bytes stays,
+// readers and appenders meanwhile never lose or mix anything, and a copy left by an interrupted
+// in-place rewrite keeps the file from use until the user has looked at it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "files/save_group.h"
+#include "files/text_file.h"
+#include "other_process.h"
+#include "system/exceptions.h"
+#include "temp_folder.h"
+
+namespace tersanova {
+namespace {
+
+using testing::ReadBytes;
+using testing::StatOf;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Loads the file and stores `text` over it, as the programs do.
+void Store(const std::string& path, const std::string& text,
+           Durability durability = Durability::Synced) {
+    TextHolder holder;
+    LoadTextFile(path, holder, Charset());
+    SaveText(path, text, holder.Source(), durability);
+}
+
+TEST(ReplaceStore, KeepsModeOwnerAndAttributes) {
+    TempFolder folder;
+    const std::string path = folder.Path("page.html");
+    WriteBytes(path, "<p>  old  </p>");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const bool attributes = ::setxattr(path.c_str(), "user.origin", "site", 4, 0) == 0;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const struct stat before = StatOf(path);
+    Store(path, "<p> new </p>");
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(ReadBytes(path), "<p> new </p>");
+    EXPECT_NE(after.st_ino, before.st_ino) << "not a new file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 4);
+        EXPECT_STREQ(value, "site");
+    }
+    EXPECT_EQ(NamesIn(folder.Root()), std::vector<std::string>{"page.html"});
+}
+
+TEST(ReplaceStore, ALinkKeepsPointingAtTheStoredFile) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Root() / "real");
+    std::filesystem::create_directories(folder.Root() / "links");
+    WriteBytes(folder.Path("real/page.html"), "<p>  old  </p>");
+    std::filesystem::create_symlink("../real/page.html", folder.Root() / "links/page.html");
+    Store(folder.Path("links/page.html"), "<p> new </p>");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Root() / "links/page.html"));
+    EXPECT_EQ(ReadBytes(folder.Path("real/page.html")), "<p> new </p>");
+    EXPECT_EQ(NamesIn(folder.Root() / "real"), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(NamesIn(folder.Root() / "links"), std::vector<std::string>{"page.html"});
+}
+
+TEST(ReplaceStore, AFileWithTwoLinksStaysOneFileWithTwoLinks) {
+    TempFolder folder;
+    const std::string path = folder.Path("page.html");
+    WriteBytes(path, "<p>  old  </p>");
+    ASSERT_EQ(::link(path.c_str(), folder.Path("other.html").c_str()), 0);
+    const struct stat before = StatOf(path);
+    Store(path, "<p> new </p>");
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(ReadBytes(folder.Path("other.html")), "<p> new </p>");
+    EXPECT_EQ(NamesIn(folder.Root()), (std::vector<std::string>{"other.html", "page.html"}));
+}
+
+TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
+    TempFolder folder;
+    const std::string path = folder.Path("page.html");
+    WriteBytes(path, "<p>  half  ");
+    WriteBytes(folder.Path("page.html.tersanova-backup"), "<p>  old  </p>");
+    const std::string reason =
+        "an interrupted save left the old content in page.html.tersanova-backup";
+    try {
+        TextHolder holder;
+        LoadTextFile(path, holder, Charset());
+        ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Message(), "Cannot open file " + path);
+        EXPECT_EQ(error.Reason(), reason);
+    }
+    try {
+        SaveText(path, "x", std::nullopt, Durability::Synced);
+        ADD_FAILURE() << "stored";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Reason(), reason);
+    }
+    EXPECT_EQ(ReadBytes(path), "<p>  half  ");
+    EXPECT_EQ(ReadBytes(folder.Path("page.html.tersanova-backup")), "<p>  old  </p>");
+}
+
+TEST(ReplaceStore, AFolderThatTakesNoNewFileIsReportedWithItsReason) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the superuser writes any folder";
+    }
+    TempFolder folder;
+    const std::string path = folder.Path("page.html");
+    WriteBytes(path, "<p>  old  </p>");
+    ::chmod(folder.Root().c_str(), 0555);
+    try {
+        Store(path, "<p> new </p>");
+        ADD_FAILURE() << "stored";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Reason(), "Permission denied");
+    }
+    ::chmod(folder.Root().c_str(), 0755);
+    EXPECT_EQ(ReadBytes(path), "<p>  old  </p>");
+}
+
+// A reader that opens the page again and again while it is stored over and over sees one whole
+// version each time, never a mix of two.
+TEST(ReplaceStore, AReaderNeverSeesAMixedFile) {
+    TempFolder folder;
+    const std::string path = folder.Path("page.html");
+    const std::string a(1 << 20, 'a');
+    const std::string b(1 << 20, 'b');
+    WriteBytes(path, a);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> mixed{0};
+    std::thread reader([&] {
+        while (!done) {
+            const std::string seen = ReadBytes(path);
+            mixed += seen == a || seen == b ? 0 : 1;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        Store(path, i % 2 == 0 ? b : a, Durability::Unsynced);
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+}
+
+// Another process appends a line every millisecond while the page is loaded and stored over
+// and over: every line it wrote is in the file at the end (a store that would lose one is refused).
+TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
+    TempFolder folder;
+    const std::string path = folder.Path("log.html");
+    WriteBytes(path, "start\n");
+    std::fflush(nullptr);
+    const pid_t appender = ::fork();
+    ASSERT_GE(appender, 0);
+    if (appender == 0) {
+        for (int i = 0; i < 400; ++i) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+            const std::string line = "line " + std::to_string(i) + "\n";
+            if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                ::_exit(1);
+            }
+            ::close(fd);
+            ::usleep(1000);
+        }
+        ::_exit(0);
+    }
+    int refused = 0;
+    int stored = 0;
+    int status = 0;
+    while (::waitpid(appender, &status, WNOHANG) == 0) {
+        try {
+            TextHolder holder;
+            LoadTextFile(path, holder, Charset());
+            std::string text = holder.Read();
+            std::erase(text, '\r');  // the store keeps the file's own line breaks
+            SaveText(path, text, holder.Source(), Durability::Unsynced);
+            ++stored;
+        } catch (const EFCreateError&) {
+            ++refused;
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string left = ReadBytes(path);
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_NE(left.find("line " + std::to_string(i) + "\n"), std::string::npos)
+            << "line " << i << " lost; stored " << stored << ", refused " << refused;
+    }
+    EXPECT_GT(stored, 0);
+}
+
+}  // namespace
+}  // namespace tersanova
