@@ -7,6 +7,7 @@
 
 #include "files/copy_content.h"
 #include "files/interrupted_save.h"
+#include "files/new_file.h"
 #include "system/disk_sync.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
@@ -27,17 +28,23 @@ bool Truncate(int fd, std::uint64_t length) {
 void RewriteInPlace(int folder, const std::string& name, int file, const struct stat& info,
                     std::string_view text, bool durable, const std::string& path) {
     const std::string backup_name = BackupNameFor(name);
-    const FileDescriptor backup(::openat(folder, backup_name.c_str(),
-                                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!backup.IsOpen()) {
+    // The copy is made whole, and on the disk, before it takes its name: a copy under that name
+    // always holds the old bytes.
+    NewFile copy;
+    if (!copy.Make(folder, backup_name)) {
+        throw EFCreateError(path, errno);
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    if (!CopyContent(file, copy.Get(), length) || (durable && !SyncFile(copy.Get()))) {
+        throw EWriteError(errno);
+    }
+    if (!copy.TakeName(false)) {
         if (errno == EEXIST) {
             throw EFCreateError(path, InterruptedSaveReason(backup_name));
         }
         throw EFCreateError(path, errno);
     }
-    const auto length = static_cast<std::uint64_t>(info.st_size);
-    if (!CopyContent(file, backup.Get(), length) ||
-        (durable && (!SyncFile(backup.Get()) || !SyncFile(folder)))) {
+    if (durable && !SyncFile(folder)) {
         const int error = errno;
         ::unlinkat(folder, backup_name.c_str(), 0);
         throw EWriteError(error);
@@ -46,7 +53,7 @@ void RewriteInPlace(int folder, const std::string& name, int file, const struct 
         (durable && !SyncFile(file))) {
         const int error = errno;
         // The copy was made a moment ago under the lock: it is the file's old content for sure.
-        if (CopyContent(backup.Get(), file, length) && Truncate(file, length) &&
+        if (CopyContent(copy.Get(), file, length) && Truncate(file, length) &&
             (!durable || SyncFile(file))) {
             ::unlinkat(folder, backup_name.c_str(), 0);
             throw EWriteError(error);

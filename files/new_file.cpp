@@ -47,6 +47,10 @@ bool IsTemporaryName(const std::string& name) {
     return name.size() > suffix.size() + 1 && name.front() == '.' && name.ends_with(suffix);
 }
 
+void RemoveLeftoverFor(int folder, const std::string& name) {
+    RemoveLeftover(folder, TemporaryNameFor(name));
+}
+
 bool NewFile::Make(int folder, const std::string& name, mode_t mode) {
     folder_ = folder;
     name_ = name;
@@ -91,22 +95,42 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+// Gives the open file (one without a name) the name `name` in the folder; fails with EEXIST when
+// the name is taken.
+bool LinkOpenFile(int fd, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    // Without /proc, only a privileged process can link a file by its descriptor.
+    return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+}  // namespace
+
 bool NewFile::Link() {
     if (named_) {
         return true;
     }
     RemoveLeftover(folder_, temporary_);
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
-    if (::linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        (errno != ENOENT ||
-         ::linkat(file_.Get(), "", folder_, temporary_.c_str(), AT_EMPTY_PATH) != 0)) {
-        return false;  // without /proc, only a privileged process can link the file by itself
+    if (!LinkOpenFile(file_.Get(), folder_, temporary_)) {
+        return false;
     }
     named_ = true;
     return true;
 }
 
 bool NewFile::TakeName(bool replace) {
+    if (!replace && !named_) {
+        // An unnamed file takes a free name in one step, with no temporary name at all.
+        if (!LinkOpenFile(file_.Get(), folder_, name_)) {
+            return false;
+        }
+        done_ = true;
+        return true;
+    }
     if (!Link()) {
         return false;
     }

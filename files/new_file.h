@@ -20,6 +20,10 @@ std::string TemporaryNameFor(const std::string& name);
 // True for a name the program gives its new files while they take their place.
 bool IsTemporaryName(const std::string& name);
 
+// Removes what a stopped run left under the temporary name for `name` in the folder open on
+// `folder`: a regular file or a link, never a folder, never what a link points to.
+void RemoveLeftoverFor(int folder, const std::string& name);
+
 class NewFile {
   public:
     NewFile() = default;

@@ -155,6 +155,8 @@ void SaveGroup::Entry::Prepare(std::string_view text, IdenticalFiles identical) 
     if (::fstat(old_file.Get(), &old_info) != 0 || (source && !source->Unchanged(old_info))) {
         throw EFCreateError(path, kChanged);
     }
+    // What a run stopped between naming its new file and the swap left beside this one.
+    RemoveLeftoverFor(place.folder.Get(), place.name);
     if (identical == IdenticalFiles::LeaveAlone && HoldsExactly(old_file.Get(), text)) {
         outcome.result = SaveResult::Unchanged;
         old_file = FileDescriptor();
