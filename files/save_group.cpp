@@ -20,6 +20,7 @@
 #include "system/file_descriptor.h"
 #include "system/file_lock.h"
 #include "system/held_signals.h"
+#include "system/read_lease.h"
 
 namespace tersanova {
 namespace {
@@ -45,6 +46,7 @@ std::size_t GroupFiles() {
 constexpr const char* kChanged = "the file changed since it was read";
 constexpr const char* kReplaced = "the file was replaced since it was read";
 constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kOpenForWriting = "the file is open for writing in another program";
 
 // True when the file open on fd holds exactly the bytes of text. Compared byte for byte rather
 // than judged from the lengths: whatever the filter did, only the bytes tell.
@@ -221,6 +223,21 @@ void SaveGroup::Entry::Publish(bool durable) {
                        durable, path);
         return;
     }
+    // Only this program's read-only open stays, so that the system can tell whether anyone else
+    // holds the file open for writing, and keep anyone from starting to over the swap.
+    FileDescriptor reader(::openat(place.folder.Get(), place.name.c_str(),
+                                   O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat reader_info {};
+    if (!reader.IsOpen() || ::fstat(reader.Get(), &reader_info) != 0 ||
+        reader_info.st_ino != old_info.st_ino || reader_info.st_dev != old_info.st_dev) {
+        throw EFCreateError(path, kReplaced);
+    }
+    old_file = std::move(reader);
+    ReadLease lease;
+    if (lease.Take(old_file.Get()) == ReadLease::Result::Writers) {
+        throw EFCreateError(path, kOpenForWriting);
+    }
+    CheckStillLoaded();
     if (!new_file.SwapNames()) {
         // A file system that cannot swap two names: the check above is the last word.
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
@@ -232,15 +249,15 @@ void SaveGroup::Entry::Publish(bool durable) {
         return;
     }
     // Whoever wrote the old file between the check and the swap wrote to a file that no longer
-    // has the name: it takes its name back, and the store is refused.
-    // (The swap itself changed the old file's change time, so size and modification time tell.)
+    // has the name, and whoever is opening it for writing now would: it takes its name back, and
+    // the store is refused. (The swap itself changed the old file's change time, so size and
+    // modification time tell.)
     struct stat now {};
-    if (::fstat(old_file.Get(), &now) != 0 || now.st_size != old_info.st_size ||
-        now.st_mtim.tv_sec != old_info.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != old_info.st_mtim.tv_nsec) {
-        if (new_file.PutBack()) {
-            throw EFCreateError(path, kChanged);
-        }
+    const bool written = ::fstat(old_file.Get(), &now) != 0 || now.st_size != old_info.st_size ||
+                         now.st_mtim.tv_sec != old_info.st_mtim.tv_sec ||
+                         now.st_mtim.tv_nsec != old_info.st_mtim.tv_nsec;
+    if ((written || lease.Broken()) && new_file.PutBack()) {
+        throw EFCreateError(path, written ? kChanged : kOpenForWriting);
     }
     new_file.Drop();
 }

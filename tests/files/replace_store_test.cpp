@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -167,8 +169,9 @@ TEST(ReplaceStore, AReaderNeverSeesAMixedFile) {
     EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
 }
 
-// Another process appends a line every millisecond while the page is loaded and stored over
-// and over: every line it wrote is in the file at the end (a store that would lose one is refused).
+// Another process appends a line every millisecond, opening the file for each, while the page is
+// loaded and stored every few milliseconds, as a batch would: every line it wrote is in the file
+// at the end (a store that would lose one is refused, or gives the old file its name back).
 TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
     TempFolder folder;
     const std::string path = folder.Path("log.html");
@@ -202,6 +205,7 @@ TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
         } catch (const EFCreateError&) {
             ++refused;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string left = ReadBytes(path);
@@ -210,6 +214,41 @@ TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
             << "line " << i << " lost; stored " << stored << ", refused " << refused;
     }
     EXPECT_GT(stored, 0);
+}
+
+// A logger that keeps the file open for appending would go on writing to the old file once the
+// new one has the name: the store is refused while it holds it, and the file stays.
+TEST(ReplaceStore, AFileHeldOpenForWritingElsewhereIsRefused) {
+    TempFolder folder;
+    const std::string path = folder.Path("log.html");
+    WriteBytes(path, "<p>  old  </p>");
+    TextHolder holder;
+    LoadTextFile(path, holder, Charset());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t logger = ::fork();
+    ASSERT_GE(logger, 0);
+    if (logger == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    try {
+        SaveText(path, "<p> new </p>", holder.Source(), Durability::Unsynced);
+        ADD_FAILURE() << "stored";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Reason(), "the file is open for writing in another program");
+    }
+    ::kill(logger, SIGKILL);
+    ::waitpid(logger, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(ReadBytes(path), "<p>  old  </p>");
+    EXPECT_EQ(NamesIn(folder.Root()), std::vector<std::string>{"log.html"});
 }
 
 }  // namespace
