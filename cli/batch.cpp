@@ -85,8 +85,10 @@ void Batch::FileFailed(std::size_t index, const Exception& error) {
     const std::string message = ErrorText(error);
     failed_.push_back({path, message});
     progress_->Erase();
-    // Every message on standard error names its file.
-    ReportError(message.find(path) == std::string::npos ? path + ": " + message : message);
+    // Every message on standard error names a file: one that names none ("Stream write error")
+    // is said of the file being done.
+    const bool names_a_file = message.starts_with("Cannot ") || message.find(path) != std::string::npos;
+    ReportError(names_a_file ? message : path + ": " + message);
 }
 
 void Batch::ReportError(const std::string& message) {

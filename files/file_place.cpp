@@ -59,16 +59,13 @@ std::optional<FilePlace> Checked(const std::string& folder, const std::string& n
 std::optional<FilePlace> PlaceOf(int fd, const std::string& path) {
     std::string folder;
     std::string name;
-    // Most often the path names the file itself.
+    // Most often the path names the file itself (its folder is opened a name at a time when the
+    // path is longer than the system takes whole).
     Split(path, folder, name);
-    struct stat named {};
-    if (!name.empty() && ::fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISLNK(named.st_mode)) {
-        if (std::optional<FilePlace> place = Checked(folder, name, fd)) {
-            return place;
-        }
+    if (std::optional<FilePlace> place = Checked(folder, name, fd)) {
+        return place;
     }
-    // Reached through a link (or a path too long to look at whole): where the file is now.
+    // Reached through a link: where the file is now.
     const std::optional<std::string> current = CurrentPath(fd);
     if (!current || current->empty() || current->front() != '/') {
         return std::nullopt;
