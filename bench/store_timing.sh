@@ -52,7 +52,7 @@ for round in $(seq "$rounds"); do
     fresh; timed no-sync "$cli" -q -r --no-sync "$tree/copy"
     fresh; timed durable "$cli" -q -r "$tree/copy"
     rm -rf "$tree/min"
-    timed minify minify -q -r -o "$tree/min" "$tree/html"
+    timed minify minify -r -o "$tree/min" "$tree/html"
 done
 fresh
 rss=$(/usr/bin/time -f %M "$cli" -q -r "$tree/copy" 2>&1 >/dev/null | tail -1)

@@ -317,7 +317,7 @@ std::vector<SaveOutcome> SaveGroup::Commit() {
                 written.push_back(entry->new_file.Get());
             }
         }
-        const bool synced = written.size() == 1 ? SyncFile(written.front(), true)
+        const bool synced = written.size() == 1 ? SyncFile(written.front())
                                                 : SyncFileSystems(written);
         if (!synced) {
             const int error = errno;
