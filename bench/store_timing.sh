@@ -4,7 +4,7 @@
 #   --no-sync in place        against  cp -r
 #   the durable default       against  cp -r && sync
 #   the default -q -r         against  minify -r -o (both writing without waiting for the disk)
-# and the peak resident memory of a durable batch. With a second argument "loop", the tree lies on
+# each with the default workers and with -j1, and the peak resident memory of a durable batch. With a second argument "loop", the tree lies on
 # a fresh 1 GiB ext4 image mounted by loop (needs root) instead of the work folder's disk.
 # Usage: bench/store_timing.sh CLI [disk|loop] [ROUNDS] [WORK_FOLDER]
 set -eu
@@ -51,13 +51,15 @@ for round in $(seq "$rounds"); do
     timed cp-sync sh -c "cp -r '$tree/html' '$tree/cp' && sync"
     fresh; timed no-sync "$cli" -q -r --no-sync "$tree/copy"
     fresh; timed durable "$cli" -q -r "$tree/copy"
+    fresh; timed no-sync-j1 "$cli" -q -r --no-sync -j1 "$tree/copy"
+    fresh; timed durable-j1 "$cli" -q -r -j1 "$tree/copy"
     rm -rf "$tree/min"
     timed minify minify -r -o "$tree/min" "$tree/html"
 done
 fresh
 rss=$(/usr/bin/time -f %M "$cli" -q -r "$tree/copy" 2>&1 >/dev/null | tail -1)
-for name in cp no-sync cp-sync durable minify; do
-    printf '%-8s %s s\n' "$name" "$(cat "$work/best.$name")"
+for name in cp no-sync no-sync-j1 cp-sync durable durable-j1 minify; do
+    printf '%-10s %s s\n' "$name" "$(cat "$work/best.$name")"
 done
 echo "no-sync / cp:        $(echo "scale=2; $(cat "$work/best.no-sync") / $(cat "$work/best.cp")" | bc)"
 echo "durable / cp && sync: $(echo "scale=2; $(cat "$work/best.durable") / $(cat "$work/best.cp-sync")" | bc)"
