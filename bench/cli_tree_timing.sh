@@ -1,24 +1,41 @@
 #!/bin/sh
-# Times tersanova-cli over whole trees against cp -r of the same trees, best of ROUNDS:
+# Times tersanova-cli over whole trees, side by side in one run with cp -r of the same trees and
+# with Debian's minify, best of ROUNDS:
 #   in place: the HTML files of python3.11-doc, `-r --no-sync` against `cp -r`, and the default
-#             durable store against `cp -r` followed by `sync`, each with -j1 and -j2;
+#             durable store against `cp -r` followed by `sync`, each with -j1 and the default
+#             workers; the default `-q -r` against `minify -r -o` (neither waits for the disk);
 #   --output: the whole python3.11-doc tree (pages compressed, other files copied) against
-#             `cp -r`, and durable against `cp -r` + `sync`.
-# Usage: bench/cli_tree_timing.sh CLI [WORK_FOLDER] [ROUNDS]
+#             `cp -r`, and durable against `cp -r` + `sync`;
+# and the peak resident memory of a durable batch in place. With "loop", the trees lie on a fresh
+# 1 GiB ext4 image mounted by loop (needs root) instead of the work folder's own file system.
+# Usage: bench/cli_tree_timing.sh CLI [WORK_FOLDER] [ROUNDS] [disk|loop]
 set -eu
 cli=$(realpath "$1")
 work=${2:-/tmp}/tersanova-cli-tree-timing
 rounds=${3:-5}
+where=${4:-disk}
 source_tree=/usr/share/doc/python3.11/html
 [ -d "$source_tree" ] || { echo "python3.11-doc is not installed" >&2; exit 1; }
 
 now() { date +%s.%N; }
 rm -rf "$work"
-mkdir -p "$work/html"
-cp -r "$source_tree" "$work/full"
-(cd "$source_tree" && find . -name '*.html' -print0 | xargs -0 cp --parents -t "$work/html")
-echo "html tree: $(find "$work/html" -type f | wc -l) files, $(du -sb "$work/html" | cut -f1) bytes"
-echo "full tree: $(find "$work/full" -type f | wc -l) files, $(du -sb "$work/full" | cut -f1) bytes"
+mkdir -p "$work"
+trees=$work
+if [ "$where" = loop ]; then
+    truncate -s 1G "$work/ext4.img"
+    mkfs.ext4 -q -F "$work/ext4.img"
+    mkdir "$work/mnt"
+    mount -o loop "$work/ext4.img" "$work/mnt"
+    trap 'umount "$work/mnt"; rm -rf "$work"' EXIT
+    trees=$work/mnt
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$trees/html"
+cp -r "$source_tree" "$trees/full"
+(cd "$source_tree" && find . -name '*.html' -print0 | xargs -0 cp --parents -t "$trees/html")
+echo "on $where: html tree $(find "$trees/html" -type f | wc -l) files, $(du -sb "$trees/html" | cut -f1) bytes;" \
+     "full tree $(find "$trees/full" -type f | wc -l) files, $(du -sb "$trees/full" | cut -f1) bytes"
 
 # best NAME SECONDS: keeps the smallest figure of each name
 best() {
@@ -32,24 +49,34 @@ timed() {
     start=$(now); "$@"; end=$(now)
     best "$name" "$(echo "$end - $start" | bc)"
 }
+fresh() { rm -rf "$trees/in-place"; cp -r "$trees/html" "$trees/in-place"; }
 for round in $(seq "$rounds"); do
     for tree in html full; do
-        rm -rf "$work/cp"
-        timed "cp-$tree" cp -r "$work/$tree" "$work/cp"
-        rm -rf "$work/cp"
-        timed "cp-sync-$tree" sh -c "cp -r '$work/$tree' '$work/cp' && sync"
+        rm -rf "$trees/cp"
+        timed "cp-$tree" cp -r "$trees/$tree" "$trees/cp"
+        rm -rf "$trees/cp"
+        timed "cp-sync-$tree" sh -c "cp -r '$trees/$tree' '$trees/cp' && sync"
     done
-    for jobs in 1 2; do
+    rm -rf "$trees/min"
+    timed minify-html minify -r -o "$trees/min" "$trees/html"
+    for jobs in 1 0; do
         for mode in no-sync durable; do
-            rm -rf "$work/in-place"; cp -r "$work/html" "$work/in-place"
             flag=""; [ "$mode" = no-sync ] && flag=--no-sync
-            timed "in-place-$mode-j$jobs" "$cli" -q -r $flag -j"$jobs" "$work/in-place"
-            rm -rf "$work/out"
-            timed "output-$mode-j$jobs" "$cli" -q -r $flag -j"$jobs" -o "$work/out" "$work/full"
+            fresh
+            timed "in-place-$mode-j$jobs" "$cli" -q -r $flag -j"$jobs" "$trees/in-place"
+            rm -rf "$trees/out"
+            timed "output-$mode-j$jobs" "$cli" -q -r $flag -j"$jobs" -o "$trees/out" "$trees/full"
         done
     done
 done
+fresh
+sync
+rss=$(/usr/bin/time -f %M "$cli" -q -r "$trees/in-place" 2>&1 >/dev/null | tail -1)
 for figure in "$work"/best.*; do
     echo "$(basename "$figure" | sed 's/^best\.//'): $(cat "$figure") s"
 done
-rm -rf "$work"
+ratio() { echo "scale=2; $(cat "$work/best.$1") / $(cat "$work/best.$2")" | bc; }
+echo "in place --no-sync / cp -r:           $(ratio in-place-no-sync-j1 cp-html) (-j1), $(ratio in-place-no-sync-j0 cp-html) (default)"
+echo "in place durable / cp -r && sync:     $(ratio in-place-durable-j1 cp-sync-html) (-j1), $(ratio in-place-durable-j0 cp-sync-html) (default)"
+echo "minify -r -o / in place (no sync):    $(ratio minify-html in-place-no-sync-j0)"
+echo "peak RSS of a durable batch in place: $rss KB"
