@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, BarsAndHolderStartAsTheLayoutSays) {
         EXPECT_EQ(bar->value(), 0);
         EXPECT_EQ(bar->orientation(), Qt::Horizontal);
     }
-    EXPECT_EQ(form_.Memo1->Holder().Read(), "Memo1");
+    EXPECT_EQ(form_.Memo1->lines(), QStringLiteral("Memo1"));
     EXPECT_EQ(form_.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
