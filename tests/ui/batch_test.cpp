@@ -7,10 +7,12 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -543,6 +545,43 @@ TEST_F(BatchTest, RealDialogAnswersTheNamesAsTyped) {
     EXPECT_EQ(Bar2(), std::make_pair(3, 1));
 }
 
+// The first showing opens in the home folder; patterns typed into the file-name box show only the
+// files that match, and the dialog stays; the user's Qt settings file is neither read nor written.
+TEST_F(BatchTest, RealDialogStartsAtHomeFiltersByATypedPatternAndKeepsNoSettings) {
+    TOpenDialog::SetAnswerSource({});
+    QFile settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/QtProject.conf"));
+    const auto contents = [&settings]() -> std::optional<QByteArray> {
+        if (!settings.open(QIODevice::ReadOnly)) return std::nullopt;
+        QByteArray bytes = settings.readAll();
+        settings.close();
+        return bytes;
+    };
+    const std::optional<QByteArray> before = contents();
+    WriteBytes(Path("a.html"), "a  \n");
+    WriteBytes(Path("b.css"), "b  \n");
+    QString first_folder;
+    QStringList shown;
+    bool still_open = false;
+    WhenFileDialogShows([&](QFileDialog* dialog) {
+        first_folder = dialog->directory().absolutePath();
+        dialog->setDirectory(folder_.path());
+        TypeFileNames(dialog, QStringLiteral("*.css"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        still_open = dialog->isVisible();
+        shown = dialog->findChild<QFileSystemModel*>()->nameFilters();
+        dialog->reject();
+    });
+    ClickOpenButton();
+    EXPECT_EQ(first_folder, QDir::homePath());
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("*.css")});
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(ReadBytes(Path("b.css")), "b  \n");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(contents(), before);
+}
+
 // Files dropped on the window from a file manager.
 class DropTest : public BatchTest {
   protected:
@@ -626,6 +665,8 @@ TEST_F(DropTest, FolderOrRemoteAddressRefusesTheWholeDrop) {
          "Cannot compress folder " + Path("site") + ": drop the files in it instead."},
         {QUrl(QStringLiteral("https://example.org/a.htm")),
          "Cannot compress https://example.org/a.htm: only files on this computer can be dropped."},
+        {QUrl(QStringLiteral("file://example.org/a.htm")),
+         "Cannot compress file://example.org/a.htm: only files on this computer can be dropped."},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.message);
@@ -638,6 +679,19 @@ TEST_F(DropTest, FolderOrRemoteAddressRefusesTheWholeDrop) {
         EXPECT_EQ(Rows()[0][0], "old.htm");
         EXPECT_EQ(Bar2(), std::make_pair(1, 1));
     }
+}
+
+// A file manager may name this computer as localhost in a file's address.
+TEST_F(DropTest, AddressOnLocalhostIsALocalFile) {
+    WriteBytes(Path("a.htm"), "a  b\n");
+    QUrl url = File("a.htm");
+    url.setHost(QStringLiteral("localhost"));
+    ASSERT_EQ(url.toString().left(17), QStringLiteral("file://localhost/"));
+    ASSERT_TRUE(Drop({url}));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a b");
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0][1], Path("a.htm"));
 }
 
 TEST_F(DropTest, DragWithoutFilesIsNotTaken) {
