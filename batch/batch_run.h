@@ -20,7 +20,6 @@ namespace tersanova::batch {
 // also seen as its row forms around the filter (RowObserver), before the file is stored.
 class BatchObserver : public RowObserver {
   public:
-
     // Before the job at index starts; total jobs in all.
     virtual void FileStarting(std::size_t index, std::size_t total) = 0;
     // The job at index is done: loaded, compressed and stored.

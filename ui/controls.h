@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-
 namespace tersanova {
 
 // A tool band whose one band draws its own picture, tiled from the band's top left corner.

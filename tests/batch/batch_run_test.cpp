@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "files/temp_folder.h"
@@ -42,8 +42,8 @@ class RowsAndStores : public Reports {
                         " file: " + ReadBytes(row.path));
     }
     void RowCompleted(const FileRow& row) override {
-        lines.push_back("completed " + row.caption + " " + row.ratio + " file: " +
-                        ReadBytes(row.path));
+        lines.push_back("completed " + row.caption + " " + row.ratio +
+                        " file: " + ReadBytes(row.path));
     }
 };
 
@@ -163,16 +163,16 @@ TEST_F(RunBatchTest, EachFileStoredOnItsOwnHasItsRowBeforeItsStore) {
     const Case cases[] = {
         {"",
          {"start 0/3", "started a.htm 6 " + old, "completed a.htm 42 % " + old, "store",
-          "done 0 a.htm 42 %", "start 1/3", "started b.htm 6 " + old,
-          "completed b.htm 42 % " + old, "store", "done 1 b.htm 42 %", "start 2/3",
-          "started c.htm 6 " + old, "completed c.htm 42 % " + old, "store", "done 2 c.htm 42 %"}},
+          "done 0 a.htm 42 %", "start 1/3", "started b.htm 6 " + old, "completed b.htm 42 % " + old,
+          "store", "done 1 b.htm 42 %", "start 2/3", "started c.htm 6 " + old,
+          "completed c.htm 42 % " + old, "store", "done 2 c.htm 42 %"}},
         {"missing",
          {"start 0/3", "started a.htm 6 " + old, "completed a.htm 42 % " + old, "store",
           "done 0 a.htm 42 %", "start 1/3", "failed 1 Cannot open file " + Path("b.htm")}},
         {"read-only",
          {"start 0/3", "started a.htm 6 " + old, "completed a.htm 42 % " + old, "store",
-          "done 0 a.htm 42 %", "start 1/3", "started b.htm 6 " + old,
-          "completed b.htm 42 % " + old, "store", "failed 1 Cannot create file " + Path("b.htm")}},
+          "done 0 a.htm 42 %", "start 1/3", "started b.htm 6 " + old, "completed b.htm 42 % " + old,
+          "store", "failed 1 Cannot create file " + Path("b.htm")}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.broken);

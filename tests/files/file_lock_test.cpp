@@ -1,8 +1,8 @@
 #include "system/file_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <utility>
 

@@ -326,7 +326,7 @@ TEST_F(BatchTest, WindowAnswersWhileAStoreIsHeld) {
     EXPECT_TRUE(seen.busy);
     EXPECT_TRUE(seen.compressing);
     EXPECT_EQ(seen.file, "a  b\n");  // its store is the one held
-    EXPECT_EQ(seen.rows, 1u);          // its row comes before its store
+    EXPECT_EQ(seen.rows, 1u);        // its row comes before its store
     EXPECT_EQ(seen.bar, std::make_pair(2, 0));
     EXPECT_FALSE(seen.second_open_taken);
     EXPECT_FALSE(seen.drop_taken);
@@ -350,8 +350,8 @@ TEST_F(BatchTest, ClosingDuringABatchClosesOnceItHasEnded) {
     bool refused = false;
     form_.SetBeforeStore([&] {
         // On the batch's thread: the close is asked for on the window's.
-        QMetaObject::invokeMethod(&form_, [&] { refused = !form_.close(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &form_, [&] { refused = !form_.close(); }, Qt::BlockingQueuedConnection);
     });
     Choose({"1.htm"});
     Click();

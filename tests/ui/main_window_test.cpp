@@ -305,8 +305,7 @@ class WindowPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(WindowPlaceTest, CentredOnTheScreenAndWholeInItsFreeArea) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(TForm::ScreenCenterPlace(c.screen, c.free_area, c.size, c.minimum, c.frame),
-              c.place);
+    EXPECT_EQ(TForm::ScreenCenterPlace(c.screen, c.free_area, c.size, c.minimum, c.frame), c.place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
