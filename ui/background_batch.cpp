@@ -1,5 +1,6 @@
 #include "ui/background_batch.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
@@ -53,7 +54,6 @@ void RunInBackground(std::span<const batch::FileJob> jobs, const batch::FileSett
                      const batch::BatchOptions& options, batch::BatchObserver& observer) {
     QObject window_thread;  // lives on the calling thread; the reports are queued to it
     QueuedObserver queued(window_thread, observer);
-    QEventLoop loop;
     bool ended = false;
     std::exception_ptr escaped;
     std::thread batch_thread([&] {
@@ -63,14 +63,11 @@ void RunInBackground(std::span<const batch::FileJob> jobs, const batch::FileSett
             escaped = std::current_exception();
         }
         // Queued after every report, so it is reached after them.
-        queued.Post([&] {
-            ended = true;
-            loop.quit();
-        });
+        queued.Post([&ended] { ended = true; });
     });
-    // A request to leave every event loop (the application ending) must not leave this one
-    // before the batch has ended: its reports would reach nobody.
-    while (!ended) loop.exec();
+    // The window's events meanwhile. Not an event loop of its own: a request to leave every loop
+    // (the application ending) must not end this one before the batch has.
+    while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     batch_thread.join();
     if (escaped) std::rethrow_exception(escaped);
 }

@@ -179,6 +179,7 @@ void TForm1::SpeedButton1Click(QObject*) {
 }
 
 void TForm1::CompressFiles(const std::vector<std::string>& paths) {
+    if (compressing_) return;
     Bar2->setMaximum(ClampToInt(paths.size()));
     Bar2->setValue(0);
     std::vector<batch::FileJob> jobs;
