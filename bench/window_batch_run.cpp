@@ -3,10 +3,14 @@
 // writes FILES pages of MEGABYTES each into FOLDER, compresses them with the main window's batch
 // (offscreen), and reports how long the batch took and the longest the window went without
 // handling an event: a timer asks for one every 5 ms, as a window manager's ping or a repaint
-// would. The pages are left in FOLDER.
+// would. The pages are left in FOLDER. With FILES 0 it only waits MEGABYTES seconds, for the gaps
+// the machine makes without a batch.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTreeWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,16 +51,28 @@ int main(int argc, char** argv) {
     long ticks = 0;
     QTimer probe;
     probe.setInterval(5);
+    QElapsedTimer whole;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (ticks++ > 0) longest = std::max(longest, since_last.elapsed());
-        since_last.restart();
+        const qint64 gap = since_last.restart();
+        if (ticks++ == 0) return;
+        longest = std::max(longest, gap);
+        if (gap > 50 && std::getenv("WINDOW_BATCH_GAPS") != nullptr) {
+            std::fprintf(stderr, "gap of %lld ms at %lld ms, file %d, %d rows\n",
+                         static_cast<long long>(gap), static_cast<long long>(whole.elapsed()),
+                         form.Bar2->value(), form.ListView1->topLevelItemCount());
+        }
     });
     probe.start();
     since_last.start();
 
-    QElapsedTimer whole;
     whole.start();
-    form.CompressFiles(paths);
+    if (paths.empty()) {
+        // No batch: the same wait with nothing to do, for the machine's own noise.
+        QTimer::singleShot(std::max(1L, megabytes) * 1000, &qt, &QCoreApplication::quit);
+        QApplication::exec();
+    } else {
+        form.CompressFiles(paths);
+    }
     const qint64 took = whole.elapsed();
     std::printf("window_batch_run: %d pages of %ld MB in %lld ms; %ld events, the longest gap "
                 "between two %lld ms\n",
