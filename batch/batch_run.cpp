@@ -10,16 +10,26 @@
 
 #include "batch/file_pipeline.h"
 #include "batch/prepare_pool.h"
-#include "batch/text_store.h"
 #include "engine/figures.h"
 #include "files/mirror_store.h"
 #include "files/open_for_reading.h"
 #include "files/text_holder.h"
+#include "files/write_all.h"
 #include "system/exceptions.h"
 #include "system/held_signals.h"
 
 namespace tersanova::batch {
 namespace {
+
+// The job's place in its output tree, never to be the file it was loaded from (source).
+MirrorTarget MirrorTargetOf(const FileJob& job, const std::optional<FileIdentity>& source) {
+    MirrorTarget target = job.mirror;
+    if (source) {
+        target.source_device = static_cast<dev_t>(source->device);
+        target.source_inode = static_cast<ino_t>(source->inode);
+    }
+    return target;
+}
 
 // Tells the observer of a failure whose error was kept for later.
 void ReportFailure(BatchObserver& observer, std::size_t index, const std::exception_ptr& error) {
@@ -45,9 +55,11 @@ enum class Waits {
 // their group.
 class PendingFiles {
   public:
-    PendingFiles(Durability durability, bool keep_going)
-        : group_(durability, !keep_going, IdenticalFiles::LeaveAlone),
-          mirror_(durability, !keep_going) {}
+    explicit PendingFiles(const BatchOptions& options)
+        : group_(options.durability, !options.keep_going, options.identical),
+          mirror_(options.durability, !options.keep_going),
+          store_each_file_(options.store_each_file),
+          before_store_(options.before_store) {}
 
     // A file and its row; its text (the holder's) goes to its group as waits says.
     void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder, Waits waits) {
@@ -75,10 +87,11 @@ class PendingFiles {
         waiting_.push_back({index, row ? std::move(*row) : FileRow(), Waits::MirrorGroup, copied});
     }
 
-    // True when the waiting files are to be stored and reported now: a group is full, or
-    // nothing waits for the disk.
+    // True when the waiting files are to be stored and reported now: a group is full, each file
+    // is stored on its own, or nothing waits for the disk.
     bool Due() const {
-        return group_.Full() || mirror_.Full() || (group_.Empty() && mirror_.Empty());
+        return store_each_file_ || group_.Full() || mirror_.Full() ||
+               (group_.Empty() && mirror_.Empty());
     }
 
     // Stores the groups and reports every waiting file in job order; false when one failed.
@@ -86,6 +99,9 @@ class PendingFiles {
         std::vector<SaveOutcome> saved;
         std::vector<SaveOutcome> named;
         if (!group_.Empty() || !mirror_.Empty()) {
+            if (before_store_) {
+                before_store_();
+            }
             const HeldSignals held;
             saved = group_.Empty() ? saved : group_.Commit();
             named = mirror_.Empty() ? named : mirror_.Commit();
@@ -126,6 +142,8 @@ class PendingFiles {
     };
     SaveGroup group_;
     MirrorGroup mirror_;
+    bool store_each_file_;
+    const std::function<void()>& before_store_;
     std::vector<Waiting> waiting_;
 };
 
@@ -139,8 +157,7 @@ bool SavesTooLittle(const FileRow& row, const std::optional<int>& min_saving) {
 bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
               const BatchOptions& options, BatchObserver& observer) {
     TextHolder holder;
-    RowObserver rows;  // the rows are reported whole, as each file ends
-    PendingFiles pending(options.durability, options.keep_going);
+    PendingFiles pending(options);
     std::unique_ptr<PreparePool> pool;
     if (options.workers > 1) {
         pool = std::make_unique<PreparePool>(jobs, settings, options.workers);
@@ -167,7 +184,7 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
                     holder.Put(std::move(prepared.text));
                     holder.SetSource(prepared.source);
                 } else {
-                    row = PrepareFile(job, holder, settings, rows);
+                    row = PrepareFile(job, holder, settings, observer);
                 }
                 const bool stores = job.output == FileJob::Output::InPlace ||
                                     job.output == FileJob::Output::Mirror ||
@@ -181,8 +198,8 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
                         waits = row.left_alone ? Waits::Nothing : Waits::SaveGroup;
                     } else if (job.output == FileJob::Output::Mirror) {
                         waits = Waits::MirrorGroup;
-                    } else if (!StreamedWhole(job)) {
-                        StoreText(job, holder);
+                    } else if (job.output == FileJob::Output::Descriptor && !StreamedWhole(job)) {
+                        WriteAll(job.output_fd, holder.Read());
                     }
                     pending.Add(i, std::move(row), job, holder, waits);
                 }
@@ -211,14 +228,6 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
         }
     }
     return pending.Flush(observer) && !failed;
-}
-
-bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
-              BatchObserver& observer, Durability durability) {
-    BatchOptions options;
-    options.keep_going = keep_going;
-    options.durability = durability;
-    return RunBatch(jobs, settings, options, observer);
 }
 
 }  // namespace tersanova::batch

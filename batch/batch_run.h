@@ -3,21 +3,23 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "batch/file_job.h"
+#include "batch/row_observer.h"
 #include "engine/file_row.h"
 #include "files/save_group.h"
 #include "system/exceptions.h"
 
 namespace tersanova::batch {
 
-class BatchObserver {
+// Learns of every file of a batch. A file prepared on the batch's own thread (one worker) is
+// also seen as its row forms around the filter (RowObserver), before the file is stored.
+class BatchObserver : public RowObserver {
   public:
-    virtual ~BatchObserver() = default;
-
     // Before the job at index starts; total jobs in all.
     virtual void FileStarting(std::size_t index, std::size_t total) = 0;
     // The job at index is done: loaded, compressed and stored.
@@ -38,22 +40,23 @@ struct BatchOptions {
     // Set: a file whose ratio is not above this many per cent is left as it is (its row says so);
     // with an output tree its source is copied there unchanged.
     std::optional<int> min_saving;
+    // Files stored in place that already hold exactly their compressed bytes.
+    IdenticalFiles identical = IdenticalFiles::LeaveAlone;
+    // True: each file is stored on its own, before the next one is loaded, instead of in groups
+    // that share the waits for the disk.
+    bool store_each_file = false;
+    // Called on the batch's thread just before each store; a test holds a store there.
+    std::function<void()> before_store;
 };
 
 // Runs the jobs in order. Every report comes in job order and the same whatever the number of
 // workers. Files stored in place are stored in groups that share the waits for the disk
 // (files/save_group.h), so a file is reported done once its group is stored; a file that already
-// holds exactly its compressed bytes is not rewritten and keeps its times. A file of an output
-// tree is written whole (files/mirror_store.h). A failure ends the batch unless keep_going: no
-// later job is stored, and the jobs before it stay done. Returns true when every job was done.
+// holds exactly its compressed bytes is not rewritten and keeps its times (unless options.identical
+// asks otherwise). A file of an output tree is written whole (files/mirror_store.h). A failure
+// ends the batch unless keep_going: no later job is stored, and the jobs before it stay done.
+// Returns true when every job was done.
 bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
               const BatchOptions& options, BatchObserver& observer);
-
-// Runs the jobs in order, all through one text holder. Files stored in place are stored in
-// groups that share the waits for the disk (files/save_group.h), so a file is reported done once
-// its group is stored, still in job order. A failure ends the batch unless keep_going; the jobs
-// before it stay done. Returns true when every job was done.
-bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings, bool keep_going,
-              BatchObserver& observer, Durability durability = Durability::Synced);
 
 }  // namespace tersanova::batch

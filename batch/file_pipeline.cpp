@@ -4,7 +4,6 @@
 
 #include "batch/row_around_filter.h"
 #include "batch/streamed_file.h"
-#include "batch/text_store.h"
 #include "engine/filter_choice.h"
 #include "engine/filter_markup.h"
 #include "engine/safe_filter.h"
@@ -92,15 +91,6 @@ FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& 
     row.bytes_in = bytes_in;
     row.bytes_out = text.size();
     holder.Put(std::move(text));
-    return row;
-}
-
-FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
-                RowObserver& observer) {
-    FileRow row = PrepareFile(job, holder, settings, observer);
-    if (!StreamedWhole(job)) {
-        StoreText(job, holder);
-    }
     return row;
 }
 

@@ -1,4 +1,5 @@
-// The per-file pipeline that every front end runs: load, count, filter, count, row, store.
+// The per-file pipeline that every front end runs through the batch: load, count, filter, count,
+// row; the batch loop stores.
 #pragma once
 
 #include <string_view>
@@ -17,15 +18,11 @@ namespace tersanova::batch {
 FileRow CompressText(Text& text, std::string_view path, const FileSettings& settings,
                      RowObserver& observer);
 
-// One file, whole: the holder is emptied and loaded, its text compressed (CompressText) and put
-// back, and the holder stored as the job asks. A file whose text goes to a descriptor is read in
-// pieces instead and never held whole; the holder is then left alone. Throws the first error; what
-// was done before it stays done (a row started or completed, a file loaded).
-FileRow RunFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
-                RowObserver& observer);
-
-// RunFile up to the store: the holder is left with the compressed text (and the file it was
-// loaded from) for the caller to store. A file streamed to a descriptor is done whole here.
+// One file up to its store: the holder is emptied and loaded, its text compressed (CompressText)
+// and put back, with the file it was loaded from, for the caller to store. A file whose text goes
+// to a descriptor is read in pieces instead and never held whole; it is done here, and the holder
+// is left alone. Throws the first error; what was done before it stays done (a row started or
+// completed, a file loaded).
 FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
                     RowObserver& observer);
 

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         }
     }
     Totals totals;
-    if (!batch::RunBatch(jobs, {charset, "."}, false, totals)) return 1;
+    if (!batch::RunBatch(jobs, {charset, "."}, batch::BatchOptions{}, totals)) return 1;
     std::fprintf(stderr, "pipeline_run: %d files, size counts %lld -> %lld\n", argc - first,
                  totals.in_total, totals.out_total);
     return 0;

@@ -55,6 +55,23 @@ std::vector<std::string> TypedNames(const std::string& box, const std::string& h
     return typed;
 }
 
+std::vector<std::string> TypedPatterns(const std::string& box) {
+    std::vector<std::string> patterns;
+    if (box.find_first_of("*?") == std::string::npos || box.find('"') != std::string::npos) {
+        return patterns;
+    }
+    std::string pattern;
+    for (const char c : box + ' ') {
+        if (c == ' ' || c == ';') {
+            if (!pattern.empty()) patterns.push_back(std::move(pattern));
+            pattern.clear();
+        } else {
+            pattern += c;
+        }
+    }
+    return patterns;
+}
+
 std::vector<FilterEntry> ParseFilter(const std::string& filter) {
     std::vector<FilterEntry> entries;
     if (filter.empty()) return entries;

@@ -23,6 +23,11 @@ std::optional<std::vector<std::string>> ChosenPaths(const std::string& folder,
 // one name. Empty names are left out. A name "~" or starting with "~/" stands for the home folder.
 std::vector<std::string> TypedNames(const std::string& box, const std::string& home);
 
+// The name patterns the file-name box holds, when it holds patterns instead of names: text with a
+// "*" or "?" and no quote, split at spaces and ";" (`*.css`, `*.htm;*.html`). Empty otherwise. The
+// dialog then shows only the files that match, and the choice goes on.
+std::vector<std::string> TypedPatterns(const std::string& box);
+
 // One entry of a filter string "description|patterns|description|patterns...".
 struct FilterEntry {
     std::string description;

@@ -113,9 +113,4 @@ bool TListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
-void TMemo::setLines(const QString& text) {
-    setPlainText(text);
-    holder_.Put(text.toLocal8Bit().toStdString());
-}
-
 }  // namespace tersanova

@@ -10,8 +10,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "files/text_holder.h"
-
 namespace tersanova {
 
 // A tool band whose one band draws its own picture, tiled from the band's top left corner.
@@ -112,22 +110,15 @@ class TListView : public QTreeWidget {
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 };
 
-// The hidden multi-line edit that serves as text holder. The bytes live in a TextHolder and never
-// pass through the widget's own text, which only keeps what the layout gave it.
+// The hidden multi-line edit of the layout. It only keeps the text the layout gives it: the batch
+// holds the files' texts itself.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(QString lines READ lines WRITE setLines)
   public:
     explicit TMemo(QWidget* parent = nullptr);
-    // The initial text from the layout: the widget shows it and the holder takes its bytes.
     QString lines() const { return toPlainText(); }
-    void setLines(const QString& text);
-
-    TextHolder& Holder() { return holder_; }
-    const TextHolder& Holder() const { return holder_; }
-
-  private:
-    TextHolder holder_;
+    void setLines(const QString& text) { setPlainText(text); }
 };
 
 }  // namespace tersanova

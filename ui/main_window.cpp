@@ -1,18 +1,26 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <climits>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
-#include "batch/file_pipeline.h"
+#include "batch/batch_run.h"
 #include "system/decimal_separator.h"
 #include "tersanova/version_record.h"
+#include "ui/background_batch.h"
 #include "ui/caption_fit.h"
 #include "ui/controls.h"
 #include "ui/dropped_files.h"
@@ -39,12 +47,16 @@ QString Local(std::string_view bytes) {
 
 int ClampToInt(std::size_t value) { return value > INT_MAX ? INT_MAX : static_cast<int>(value); }
 
-// Writes a file's row into the report list as the pipeline forms it, and gives Bar1 the text's
-// length before the filter runs.
-class ListRowWriter final : public batch::RowObserver {
+// The window's side of a batch: Bar2 at the file being done, its row written into the report list
+// as the pipeline forms it (Bar1 given the text's length before the filter runs), and the error
+// that stopped the batch kept for the caller.
+class WindowReports final : public batch::BatchObserver {
   public:
-    explicit ListRowWriter(TForm1& form) : form_(form) {}
+    explicit WindowReports(TForm1& form) : form_(form) {}
 
+    void FileStarting(std::size_t index, std::size_t) override {
+        form_.Bar2->setValue(ClampToInt(index));
+    }
     void RowStarted(const FileRow& row, std::size_t text_length) override {
         // A caption the user can edit in place; nothing reads the edited text.
         item_ = new QTreeWidgetItem();
@@ -61,10 +73,32 @@ class ListRowWriter final : public batch::RowObserver {
         item_->setText(4, Local(row.release_size));
         item_->setText(5, Local(row.ratio));
     }
+    void FileDone(std::size_t, const FileRow&) override {}
+    void FileFailed(std::size_t, const Exception& error) override { failure = error; }
+
+    std::optional<Exception> failure;
 
   private:
     TForm1& form_;
     QTreeWidgetItem* item_ = nullptr;
+};
+
+// While a batch runs: the window says so, and the pointer shows the busy cursor.
+class Busy {
+  public:
+    explicit Busy(bool& flag) : flag_(flag) {
+        flag_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Busy() {
+        QApplication::restoreOverrideCursor();
+        flag_ = false;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+  private:
+    bool& flag_;
 };
 
 }  // namespace
@@ -110,6 +144,9 @@ TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()), charset_(Charset::FromEn
     setAcceptDrops(true);
 
     ConnectHandler(SpeedButton1, &TSpeedButton::clicked, this, &TForm1::SpeedButton1Click);
+    // The keyboard's way to the Open command.
+    ConnectHandler(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+                   &TForm1::SpeedButton1Click);
     ConnectHandler(Image1, &TImage::Click, this, &TForm1::Image1Click);
     ConnectHandler(Label1, &TLabel::Click, this, &TForm1::Label1Click);
     ConnectHandler(Label2, &TLabel::Click, this, &TForm1::Label2Click);
@@ -125,35 +162,56 @@ void TForm1::changeEvent(QEvent* event) {
     TForm::changeEvent(event);
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (compressing_) {
+        event->ignore();
+        close_after_batch_ = true;
+        return;
+    }
+    TForm::closeEvent(event);
+}
+
 void TForm1::SpeedButton1Click(QObject*) {
+    if (compressing_) return;
     ListView1->clear();
     if (!OpenDialog1->Execute()) return;
     CompressFiles(OpenDialog1->Files());
 }
 
 void TForm1::CompressFiles(const std::vector<std::string>& paths) {
+    if (compressing_) return;
     Bar2->setMaximum(ClampToInt(paths.size()));
     Bar2->setValue(0);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        Bar2->setValue(ClampToInt(i));
-        // Memo1 emptied and loaded, its text rowed and compressed as CompressHtml does it, put
-        // back and stored.
-        ListRowWriter rows(*this);
-        batch::RunFile(batch::FileJob(paths[i]), Memo1->Holder(), {charset_, decimal_separator_},
-                       rows);
+    std::vector<batch::FileJob> jobs;
+    jobs.reserve(paths.size());
+    for (const std::string& path : paths) jobs.emplace_back(path);
+    // The batch's thread reads the separator while the window may learn of a new one.
+    const std::string separator = decimal_separator_;
+    batch::BatchOptions options;
+    options.store_each_file = true;
+    // Every chosen file is written once, also one that already holds its compressed bytes.
+    options.identical = IdenticalFiles::Rewrite;
+    options.before_store = before_store_;
+    WindowReports reports(*this);
+    {
+        const Busy busy(compressing_);
+        RunInBackground(jobs, {charset_, separator}, options, reports);
     }
+    const bool close = std::exchange(close_after_batch_, false);
+    if (reports.failure) throw *reports.failure;
     Bar2->setValue(Bar2->maximum());
+    if (close) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
+    if (compressing_ || !event->mimeData()->hasUrls()) return;
     // A copy, never a move: the file manager must not take the files away.
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
+    if (compressing_ || !event->mimeData()->hasUrls()) return;
     const QList<QUrl> urls = event->mimeData()->urls();
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -162,6 +220,7 @@ void TForm1::dropEvent(QDropEvent* event) {
         this,
         [this, urls] {
             RunGuarded([&] {
+                if (compressing_) return;
                 const std::vector<std::string> paths = DroppedPaths(urls);
                 if (paths.empty()) return;
                 ListView1->clear();
@@ -169,13 +228,6 @@ void TForm1::dropEvent(QDropEvent* event) {
             });
         },
         Qt::QueuedConnection);
-}
-
-Text TForm1::CompressHtml(const Text& text, const std::string& path) {
-    Text compressed = text;
-    ListRowWriter rows(*this);
-    batch::CompressText(compressed, path, {charset_, decimal_separator_}, rows);
-    return compressed;
 }
 
 void TForm1::Image1Click(QObject*) { ShellOpen({this, std::string(version::kMakerUrl)}); }

@@ -2,11 +2,11 @@
 // list of compressed files and the progress bar.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
 #include "system/charset.h"
 #include "ui/form.h"
 
@@ -50,18 +50,25 @@ class TForm1 : public TForm {
     void Label2Click(QObject* sender);
     void SpeedButton2Click(QObject* sender);
 
-    // Compresses the files in place in their order, one row each, with Bar2 counting them. An
-    // error stops the batch at the file it comes from.
+    // Compresses the files in place in their order, one row each, with Bar2 counting them; each
+    // file is stored, and waited for on the disk, before the next is loaded. The batch runs on a
+    // thread of its own: the window keeps answering meanwhile, with the busy cursor, and takes no
+    // second batch. An error stops the batch at the file it comes from and is thrown here once
+    // the files before it are reported.
     void CompressFiles(const std::vector<std::string>& paths);
+    // True while a batch runs.
+    bool Compressing() const { return compressing_; }
 
-    // Reports a file's text in a new row of the list and returns its compressed form.
-    Text CompressHtml(const Text& text, const std::string& path);
+    // Tests: called on the batch's thread just before each file is stored.
+    void SetBeforeStore(std::function<void()> hook) { before_store_ = std::move(hook); }
 
     // The decimal separator the next rows are written with.
     const std::string& DecimalSeparator() const { return decimal_separator_; }
 
   protected:
     void changeEvent(QEvent* event) override;
+    // Closing while a batch runs waits for the batch: the window closes once it has ended well.
+    void closeEvent(QCloseEvent* event) override;
     // Files dropped from a file manager are compressed as if chosen with the Open command.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -72,6 +79,9 @@ class TForm1 : public TForm {
     std::unique_ptr<Ui::TForm1> ui_;
     Charset charset_;
     std::string decimal_separator_;
+    bool compressing_ = false;
+    bool close_after_batch_ = false;
+    std::function<void()> before_store_;
 };
 
 // The main window of the running program (null until created).

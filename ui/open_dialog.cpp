@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSettings>
 #include <algorithm>
 
 #include "ui/chosen_paths.h"
@@ -52,6 +54,18 @@ class AcceptingFileDialog : public QFileDialog {
     }
 
     void accept() override {
+        // Patterns typed into the box show only the files that match, as Qt's own dialog does
+        // with a pattern; the choice goes on.
+        if (const QLineEdit* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            const std::vector<std::string> patterns = TypedPatterns(Bytes(box->text()));
+            auto* files = findChild<QFileSystemModel*>();
+            if (!patterns.empty() && files != nullptr) {
+                QStringList filters;
+                for (const std::string& pattern : patterns) filters << Path(pattern);
+                files->setNameFilters(filters);
+                return;
+            }
+        }
         const std::vector<std::string> names = ChosenNames();
         if (names.empty()) return;
         if (names.size() == 1) {
@@ -83,6 +97,20 @@ class AcceptingFileDialog : public QFileDialog {
     bool sizing_;
 };
 
+// Qt's dialog keeps its history and layout in the user's QtProject.conf and reads them back. The
+// program keeps no settings: the user scope is sent where no file can ever be (a path inside
+// /dev/null), so nothing is read from there and nothing is written.
+void KeepNoDialogSettings() {
+    static const bool kept = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null/settings"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null/settings"));
+        return true;
+    }();
+    static_cast<void>(kept);
+}
+
 }  // namespace
 
 QPoint TOpenDialog::DialogPlace(const QRect& screen, const QSize& size) {
@@ -112,6 +140,7 @@ QStringList TOpenDialog::NameFilters() const {
 }
 
 std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
+    KeepNoDialogSettings();
     QWidget* owner = QApplication::activeWindow();
     if (owner == nullptr) owner = window();
     AcceptingFileDialog dialog(owner, title_, options_.testFlag(ofEnableSizing));
@@ -133,6 +162,8 @@ std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
         dialog.selectFile(file_name_);
     } else if (!initial_dir_.isEmpty()) {
         dialog.setDirectory(initial_dir_);
+    } else {
+        dialog.setDirectory(QDir::homePath());  // the first showing of a run
     }
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,5 +1,8 @@
 #include "ui/options_dialog.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include "ui/caption_fit.h"
 #include "ui/controls.h"
 #include "ui/event_adapter.h"
@@ -36,6 +39,9 @@ TForm2::TForm2() : TForm(kDialogFrame), ui_(std::make_unique<Ui::TForm2>()) {
     CenterOnScreen();
 
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    // Escape closes the dialog as its close box does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     FormCreate(this);
 }
 

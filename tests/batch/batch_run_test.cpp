@@ -1,14 +1,16 @@
 // The batch loop: files in order, each reported as it ends, and where a failure stops it.
 #include "batch/batch_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "files/temp_folder.h"
+#include "files/text_file.h"
 
 namespace tersanova::batch {
 namespace {
@@ -32,8 +34,28 @@ class Reports : public BatchObserver {
     std::vector<std::string> lines;
 };
 
+// The same, with each row as it forms and what its file held then, and each store as it begins.
+class RowsAndStores : public Reports {
+  public:
+    void RowStarted(const FileRow& row, std::size_t text_length) override {
+        lines.push_back("started " + row.caption + " " + std::to_string(text_length) +
+                        " file: " + ReadBytes(row.path));
+    }
+    void RowCompleted(const FileRow& row) override {
+        lines.push_back("completed " + row.caption + " " + row.ratio +
+                        " file: " + ReadBytes(row.path));
+    }
+};
+
 const Charset kSingleByte = Charset::SingleByte();
 const FileSettings kPoint{kSingleByte, "."};
+
+BatchOptions Options(bool keep_going, Durability durability = Durability::Synced) {
+    BatchOptions options;
+    options.keep_going = keep_going;
+    options.durability = durability;
+    return options;
+}
 
 class RunBatchTest : public ::testing::Test {
   protected:
@@ -51,7 +73,7 @@ class RunBatchTest : public ::testing::Test {
 };
 
 TEST_F(RunBatchTest, ReportsEachFileInOrderOnceItsGroupIsStored) {
-    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, false, reports_));
+    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, Options(false), reports_));
     EXPECT_EQ(reports_.lines,
               (std::vector<std::string>{"start 0/3", "start 1/3", "start 2/3", "done 0 a.htm 42 %",
                                         "done 1 b.htm 42 %", "done 2 c.htm 42 %"}));
@@ -59,7 +81,7 @@ TEST_F(RunBatchTest, ReportsEachFileInOrderOnceItsGroupIsStored) {
 }
 
 TEST_F(RunBatchTest, WithoutWaitingForTheDiskEachFileIsReportedAsItEnds) {
-    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, false, reports_, Durability::Unsynced));
+    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, Options(false, Durability::Unsynced), reports_));
     EXPECT_EQ(reports_.lines,
               (std::vector<std::string>{"start 0/3", "done 0 a.htm 42 %", "start 1/3",
                                         "done 1 b.htm 42 %", "start 2/3", "done 2 c.htm 42 %"}));
@@ -67,7 +89,7 @@ TEST_F(RunBatchTest, WithoutWaitingForTheDiskEachFileIsReportedAsItEnds) {
 }
 
 TEST_F(RunBatchTest, AFileThatCannotBeLoadedStopsTheBatchThere) {
-    EXPECT_FALSE(RunBatch(Jobs("missing"), kPoint, false, reports_));
+    EXPECT_FALSE(RunBatch(Jobs("missing"), kPoint, Options(false), reports_));
     EXPECT_EQ(reports_.lines,
               (std::vector<std::string>{"start 0/3", "start 1/3", "done 0 a.htm 42 %",
                                         "failed 1 Cannot open file " + Path("b.htm")}));
@@ -76,14 +98,14 @@ TEST_F(RunBatchTest, AFileThatCannotBeLoadedStopsTheBatchThere) {
 }
 
 TEST_F(RunBatchTest, AFileThatCannotBeStoredStopsTheBatchAndKeepsItsText) {
-    EXPECT_FALSE(RunBatch(Jobs("read-only"), kPoint, false, reports_));
+    EXPECT_FALSE(RunBatch(Jobs("read-only"), kPoint, Options(false), reports_));
     EXPECT_EQ(reports_.lines.back(), "failed 1 Cannot create file " + Path("b.htm"));
     EXPECT_EQ(ReadBytes(Path("b.htm")), "x  y\n");
     EXPECT_EQ(ReadBytes(Path("c.htm")), "x  y\n");
 }
 
 TEST_F(RunBatchTest, KeepingGoingDoesTheRestAndStillSaysOneFailed) {
-    EXPECT_FALSE(RunBatch(Jobs("missing"), kPoint, true, reports_));
+    EXPECT_FALSE(RunBatch(Jobs("missing"), kPoint, Options(true), reports_));
     EXPECT_EQ(reports_.lines.back(), "done 2 c.htm 42 %");
     EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
 }
@@ -107,9 +129,7 @@ TEST_F(RunBatchTest, WorkersChangeNothingThatIsReportedOrStored) {
                 }
                 ::unlink(jobs[7].path.c_str());
                 ::chmod(jobs[15].path.c_str(), 0444);
-                BatchOptions options;
-                options.keep_going = keep_going;
-                options.durability = durability;
+                BatchOptions options = Options(keep_going, durability);
                 options.workers = workers;
                 Reports reports;
                 EXPECT_FALSE(RunBatch(jobs, kPoint, options, reports));
@@ -129,6 +149,84 @@ TEST_F(RunBatchTest, WorkersChangeNothingThatIsReportedOrStored) {
             EXPECT_TRUE(stored[0].ends_with(keep_going ? " x y|" : "x  y|")) << keep_going;
         }
     }
+}
+
+// Stored one by one, each file's row forms around the filter while the file still holds its old
+// bytes, then the file is stored and reported before the next is loaded. A file that cannot be
+// loaded gets no row; one that cannot be stored keeps its row and its bytes.
+TEST_F(RunBatchTest, EachFileStoredOnItsOwnHasItsRowBeforeItsStore) {
+    const std::string old = "file: x  y\n";
+    struct Case {
+        std::string broken;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"",
+         {"start 0/3", "started a.htm 6 " + old, "completed a.htm 42 % " + old, "store",
+          "done 0 a.htm 42 %", "start 1/3", "started b.htm 6 " + old, "completed b.htm 42 % " + old,
+          "store", "done 1 b.htm 42 %", "start 2/3", "started c.htm 6 " + old,
+          "completed c.htm 42 % " + old, "store", "done 2 c.htm 42 %"}},
+        {"missing",
+         {"start 0/3", "started a.htm 6 " + old, "completed a.htm 42 % " + old, "store",
+          "done 0 a.htm 42 %", "start 1/3", "failed 1 Cannot open file " + Path("b.htm")}},
+        {"read-only",
+         {"start 0/3", "started a.htm 6 " + old, "completed a.htm 42 % " + old, "store",
+          "done 0 a.htm 42 %", "start 1/3", "started b.htm 6 " + old, "completed b.htm 42 % " + old,
+          "store", "failed 1 Cannot create file " + Path("b.htm")}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.broken);
+        ::chmod(Path("b.htm").c_str(), 0644);
+        RowsAndStores seen;
+        BatchOptions options = Options(false);
+        options.store_each_file = true;
+        options.before_store = [&seen] { seen.lines.push_back("store"); };
+        EXPECT_EQ(RunBatch(Jobs(test.broken), kPoint, options, seen), test.broken.empty());
+        EXPECT_EQ(seen.lines, test.lines);
+        EXPECT_EQ(ReadBytes(Path("c.htm")), test.broken.empty() ? "x y" : "x  y\n");
+    }
+}
+
+// A file that already holds exactly its compressed bytes keeps its times unless a rewrite is
+// asked for.
+TEST_F(RunBatchTest, AFileAlreadyCompressedIsRewrittenOnlyWhenAsked) {
+    for (const IdenticalFiles identical : {IdenticalFiles::LeaveAlone, IdenticalFiles::Rewrite}) {
+        const std::string path = Path("done.htm");
+        WriteBytes(path, "x y");
+        const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+        BatchOptions options = Options(false);
+        options.identical = identical;
+        Reports reports;
+        const FileJob jobs[] = {FileJob(path)};
+        EXPECT_TRUE(RunBatch(jobs, kPoint, options, reports));
+        EXPECT_EQ(reports.lines.back(), "done 0 done.htm 0 %");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec != long_ago[1].tv_sec, identical == IdenticalFiles::Rewrite);
+        EXPECT_EQ(ReadBytes(path), "x y");
+    }
+}
+
+// Standard input read whole and its compressed text written to a descriptor.
+TEST_F(RunBatchTest, ReadsStandardInputAndWritesTheTextWhole) {
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::write(in[1], "a  b\n", 5), 5);
+    ::close(in[1]);
+    const std::string out_path = Path("out");
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(out, 0);
+    FileJob standard_input(kStandardInputName);
+    standard_input.input_fd = in[0];
+    standard_input.output = FileJob::Output::Descriptor;
+    standard_input.output_fd = out;
+    const FileJob jobs[] = {standard_input};
+    EXPECT_TRUE(RunBatch(jobs, kPoint, Options(false), reports_));
+    ::close(in[0]);
+    ::close(out);
+    EXPECT_EQ(ReadBytes(out_path), "a b");
+    EXPECT_EQ(reports_.lines, (std::vector<std::string>{"start 0/1", "done 0 - 42 %"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// One file through the pipeline: the row forms around the filter before anything is stored, and
-// the text fed whole or in pieces gives the same row and the same bytes.
+// One file through the pipeline: the row forms around the filter, and the text fed whole or in
+// pieces gives the same row and the same bytes.
 #include "batch/file_pipeline.h"
 
 #include <fcntl.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "files/temp_folder.h"
-#include "files/text_file.h"
 #include "system/exceptions.h"
 
 namespace tersanova::batch {
@@ -71,14 +70,14 @@ FileJob ToDescriptor(const std::string& path, int fd) {
 const Charset kSingleByte = Charset::SingleByte();
 const FileSettings kComma{kSingleByte, ","};
 
-TEST(RunFile, FormsTheRowAroundTheFilterAndStoresLast) {
+TEST(PrepareFile, FormsTheRowAroundTheFilterAndLeavesTheFileAsItWas) {
     TempFolder folder;
     const std::string path = folder.Path("index.htm");
     const std::string file = "<p>  a <!-- note -->b</p>\n";
     WriteBytes(path, file);
     Recorder recorder(path);
     TextHolder holder("earlier");
-    const FileRow row = RunFile(FileJob(path), holder, kComma, recorder);
+    const FileRow row = PrepareFile(FileJob(path), holder, kComma, recorder);
 
     // Loaded as 27 characters (the LF became CR LF), counted 28; 11 left, counted 12.
     const Cells whole{"index.htm", path, "0,03 KB", "0,01 KB", "0,02 KB", "57 %"};
@@ -86,11 +85,12 @@ TEST(RunFile, FormsTheRowAroundTheFilterAndStoresLast) {
               (std::vector<Seen>{{"started", {"index.htm", path, "0,03 KB", "", "", ""}, 27, file},
                                  {"completed", whole, 0, file}}));
     EXPECT_EQ(CellsOf(row), whole);
-    EXPECT_EQ(ReadBytes(path), "<p> a b</p>");
+    EXPECT_EQ(ReadBytes(path), file);
     EXPECT_EQ(holder.Read(), "<p> a b</p>");
+    EXPECT_TRUE(holder.Source().has_value());
 }
 
-TEST(RunFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
+TEST(PrepareFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
     TempFolder folder;
     const std::string path = folder.Path("a.css");
     WriteBytes(path, "p {\n  color: red;\n}\n");
@@ -98,7 +98,7 @@ TEST(RunFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
     TextHolder holder;
     FileJob counting(path);
     counting.output = FileJob::Output::Nowhere;
-    const FileRow counted = RunFile(counting, holder, kComma, nowhere);
+    const FileRow counted = PrepareFile(counting, holder, kComma, nowhere);
     EXPECT_EQ(counted.ratio, "29 %");
     EXPECT_EQ(ReadBytes(path), "p {\n  color: red;\n}\n");
 
@@ -106,7 +106,7 @@ TEST(RunFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(out, 0);
     Recorder streamed;
-    const FileRow written = RunFile(ToDescriptor(path, out), holder, kComma, streamed);
+    const FileRow written = PrepareFile(ToDescriptor(path, out), holder, kComma, streamed);
     ::close(out);
     EXPECT_EQ(ReadBytes(out_path), "p { color: red;}");
     EXPECT_EQ(ReadBytes(path), "p {\n  color: red;\n}\n");
@@ -114,13 +114,13 @@ TEST(RunFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
     EXPECT_EQ(streamed.seen, nowhere.seen);
 }
 
-TEST(RunFile, ARefusedJobFailsWithItsMessageBeforeAnythingIsRead) {
+TEST(PrepareFile, ARefusedJobFailsWithItsMessageBeforeAnythingIsRead) {
     Recorder recorder;
     TextHolder holder("earlier");
     try {
         FileJob refused("/nowhere");
         refused.refusal = "Cannot read folder /nowhere";
-        RunFile(refused, holder, kComma, recorder);
+        PrepareFile(refused, holder, kComma, recorder);
         ADD_FAILURE() << "ran";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Cannot read folder /nowhere");
@@ -129,25 +129,16 @@ TEST(RunFile, ARefusedJobFailsWithItsMessageBeforeAnythingIsRead) {
     EXPECT_EQ(holder.Read(), "earlier");
 }
 
-TEST(RunFile, AFailedLoadShowsNoRowAndAFailedStoreLeavesTheFileWithItsRow) {
+TEST(PrepareFile, AFailedLoadShowsNoRow) {
     TempFolder folder;
     TextHolder holder;
     Recorder missing;
-    EXPECT_THROW(RunFile(FileJob(folder.Path("missing.htm")), holder, kComma, missing),
+    EXPECT_THROW(PrepareFile(FileJob(folder.Path("missing.htm")), holder, kComma, missing),
                  EFOpenError);
     EXPECT_TRUE(missing.seen.empty());
-
-    const std::string path = folder.Path("read-only.htm");
-    WriteBytes(path, "a  b\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    Recorder read_only;
-    EXPECT_THROW(RunFile(FileJob(path), holder, kComma, read_only), EFCreateError);
-    ASSERT_EQ(read_only.seen.size(), 2u);
-    EXPECT_EQ(read_only.seen[1].cells[5], "42 %");
-    EXPECT_EQ(ReadBytes(path), "a  b\n");
 }
 
-// The same file compressed in place and streamed to a descriptor.
+// The same file held whole and streamed to a descriptor.
 class WholeOrInPieces : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WholeOrInPieces, GiveTheSameRowObservedTheSameWayAndTheSameBytes) {
@@ -162,11 +153,12 @@ TEST_P(WholeOrInPieces, GiveTheSameRowObservedTheSameWayAndTheSameBytes) {
 
     Recorder whole, pieces;
     TextHolder holder;
-    const FileRow whole_row = RunFile(FileJob(in_place), holder, kComma, whole);
-    const FileRow piece_row = RunFile(ToDescriptor(streamed, out), holder, kComma, pieces);
+    const FileRow whole_row = PrepareFile(FileJob(in_place), holder, kComma, whole);
+    const std::string holder_text = holder.Read();
+    const FileRow piece_row = PrepareFile(ToDescriptor(streamed, out), holder, kComma, pieces);
     ::close(out);
 
-    EXPECT_EQ(ReadBytes(out_path), ReadBytes(in_place));
+    EXPECT_EQ(ReadBytes(out_path), holder_text);
     EXPECT_EQ(ReadBytes(streamed), GetParam());
     EXPECT_EQ(whole_row.in_count, piece_row.in_count);
     EXPECT_EQ(whole_row.out_count, piece_row.out_count);
@@ -189,27 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("", "a\nb", "x\r\ny\nz\rw\n\r", "<p>  a <!-- x\n -->\tb</p>\r",
                       // Longer than the pieces the file is read in, comments across their ends.
                       Repeated("<div>  <!-- a\ncomment -->text\r\n</div>\n", 20000)));
-
-TEST(RunFile, ReadsStandardInputAndWritesTheTextWhole) {
-    int in[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::write(in[1], "a  b\n", 5), 5);
-    ::close(in[1]);
-    TempFolder folder;
-    const std::string out_path = folder.Path("out");
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(out, 0);
-    Recorder recorder;
-    TextHolder holder;
-    FileJob standard_input = ToDescriptor(kStandardInputName, out);
-    standard_input.input_fd = in[0];
-    const FileRow row = RunFile(standard_input, holder, kComma, recorder);
-    ::close(in[0]);
-    ::close(out);
-    EXPECT_EQ(ReadBytes(out_path), "a b");
-    EXPECT_EQ(CellsOf(row), (Cells{"-", "-", "0,01 KB", "0,00 KB", "0,00 KB", "42 %"}));
-    EXPECT_EQ(recorder.seen.size(), 2u);
-}
 
 }  // namespace
 }  // namespace tersanova::batch

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <utility>
 
@@ -68,6 +69,20 @@ TEST_F(FileLockTest, KeepsOutAnotherProcess) {
     };
     EXPECT_EQ(try_in_child(LockKind::Shared), 1);
     EXPECT_EQ(try_in_child(LockKind::Exclusive), 0);
+}
+
+// A program that locks with flock sees our lock too.
+TEST_F(FileLockTest, KeepsOutAnotherProcessThatLocksTheWholeFile) {
+    const FileDescriptor mine = Open();
+    ASSERT_TRUE(TryLockFile(mine.Get(), LockKind::Shared));
+    const auto flock_in_child = [&](int operation) {
+        return RunInChild([&] {
+            const FileDescriptor theirs = OpenFile(path_.c_str(), O_RDWR);
+            return ::flock(theirs.Get(), operation | LOCK_NB) == 0 ? 1 : 0;
+        });
+    };
+    EXPECT_EQ(flock_in_child(LOCK_SH), 1);
+    EXPECT_EQ(flock_in_child(LOCK_EX), 0);
 }
 
 TEST_F(FileLockTest, IsKeptOutByAnotherProcess) {

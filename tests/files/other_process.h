@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +39,9 @@ inline int RunInChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The way another program locks a file: through its open file description, or the classic
-// per-process record lock; both must keep us out.
-enum class LockStyle { OpenFileDescription, Process };
+// The way another program locks a file: a record lock of its open file description, the classic
+// per-process record lock, or a whole-file lock (flock); each must keep us out.
+enum class LockStyle { OpenFileDescription, Process, WholeFile };
 
 // A lock another program holds: F_RDLCK or F_WRLCK, taken in one of the two styles.
 struct LockCase {
@@ -50,12 +51,15 @@ struct LockCase {
 
 inline void PrintTo(const LockCase& c, std::ostream* out) {
     *out << (c.type == F_WRLCK ? "write" : "read") << " lock, "
-         << (c.style == LockStyle::Process ? "per process" : "per open file");
+         << (c.style == LockStyle::Process     ? "per process"
+             : c.style == LockStyle::WholeFile ? "flock"
+                                               : "per open file");
 }
 
 inline constexpr std::array kEveryLock{
     LockCase{F_WRLCK, LockStyle::OpenFileDescription}, LockCase{F_WRLCK, LockStyle::Process},
-    LockCase{F_RDLCK, LockStyle::OpenFileDescription}, LockCase{F_RDLCK, LockStyle::Process}};
+    LockCase{F_RDLCK, LockStyle::OpenFileDescription}, LockCase{F_RDLCK, LockStyle::Process},
+    LockCase{F_WRLCK, LockStyle::WholeFile},           LockCase{F_RDLCK, LockStyle::WholeFile}};
 
 // Another process holding a whole-file lock from construction until destruction.
 class LockHolder {
@@ -80,7 +84,11 @@ public:
             lock.l_type = type;
             lock.l_whence = SEEK_SET;
             const int command = style == LockStyle::OpenFileDescription ? F_OFD_SETLK : F_SETLK;
-            const char answer = fd >= 0 && ::fcntl(fd, command, &lock) == 0 ? 'y' : 'n';
+            const bool locked =
+                style == LockStyle::WholeFile
+                    ? ::flock(fd, (type == F_RDLCK ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0
+                    : ::fcntl(fd, command, &lock) == 0;
+            const char answer = fd >= 0 && locked ? 'y' : 'n';
             if (::write(ready[1], &answer, 1) != 1) {
                 ::_exit(1);
             }

@@ -4,21 +4,27 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "fixtures.h"
@@ -107,7 +113,7 @@ TEST_F(BatchTest, OneFileIsCompressedInPlaceAndReported) {
     EXPECT_EQ(Rows(), (std::vector<Row>{{"index.htm", Path("index.htm"), "0.03 KB", "0.01 KB",
                                          "0.02 KB", "57 %"}}));
     EXPECT_EQ(Bar2(), std::make_pair(1, 1));
-    EXPECT_EQ(form_.Memo1->Holder().Read(), "<p> a b</p>");
+    EXPECT_EQ(form_.Memo1->lines(), QStringLiteral("Memo1"));  // the batch holds the text
     EXPECT_TRUE(form_.ListView1->topLevelItem(0)->flags().testFlag(Qt::ItemIsEditable));
     EXPECT_TRUE(boxes_.empty());
 }
@@ -220,6 +226,150 @@ TEST_F(BatchTest, FileHoldingNulBytesIsRefusedAndUntouched) {
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(ReadBytes(Path("nul.htm")), with_nul);
     EXPECT_EQ(Bar2(), std::make_pair(1, 0));
+}
+
+// Holds each store of a batch until the window's thread lets it go.
+class StoreGate {
+  public:
+    // On the batch's thread: waits until released, at most a while (a window that stopped
+    // answering never releases it).
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        timed_out_ |= !changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+    }
+    int Held() {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool TimedOut() {
+        std::lock_guard lock(mutex_);
+        return timed_out_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool open_ = false;
+    bool timed_out_ = false;
+};
+
+// While the first file's store is held, the window goes on with its events: timers fire, it
+// repaints, shows the busy cursor, and takes neither a second Open nor a drop. The file is stored
+// once the store is let go, and the batch ends as usual.
+TEST_F(BatchTest, WindowAnswersWhileAStoreIsHeld) {
+    WriteBytes(Path("1.htm"), "a  b\n");
+    WriteBytes(Path("2.htm"), "c  d\n");
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } counter(paints);
+    form_.ListView1->viewport()->installEventFilter(&counter);
+
+    StoreGate gate;
+    form_.SetBeforeStore([&gate] { gate.Wait(); });
+    struct WhileHeld {
+        bool busy = false, compressing = false, second_open_taken = true, drop_taken = true;
+        std::string file;
+        std::size_t rows = 0;
+        std::pair<int, int> bar;
+        int paints_before = 0, paints_after = 0;
+    } seen;
+    int ticks = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (gate.Held() != 1) return;
+        if (ticks++ == 0) {
+            seen.busy = QApplication::overrideCursor() != nullptr &&
+                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            seen.compressing = form_.Compressing();
+            seen.file = ReadBytes(Path("1.htm"));
+            seen.rows = Rows().size();
+            seen.bar = Bar2();
+            const std::size_t asked = seen_file_names_.size();
+            Click();
+            seen.second_open_taken = seen_file_names_.size() != asked || Rows().empty();
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("2.htm")))});
+            QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(&form_, &enter);
+            seen.drop_taken = enter.isAccepted();
+            seen.paints_before = paints;
+            form_.ListView1->viewport()->update();
+        } else if (paints > seen.paints_before) {
+            seen.paints_after = paints;
+            gate.Open();
+        }
+    });
+    probe.start();
+    Choose({"1.htm", "2.htm"});
+    Click();
+    probe.stop();
+
+    EXPECT_FALSE(gate.TimedOut());
+    EXPECT_TRUE(seen.busy);
+    EXPECT_TRUE(seen.compressing);
+    EXPECT_EQ(seen.file, "a  b\n");  // its store is the one held
+    EXPECT_EQ(seen.rows, 1u);        // its row comes before its store
+    EXPECT_EQ(seen.bar, std::make_pair(2, 0));
+    EXPECT_FALSE(seen.second_open_taken);
+    EXPECT_FALSE(seen.drop_taken);
+    EXPECT_GT(seen.paints_after, seen.paints_before);
+
+    EXPECT_EQ(gate.Held(), 2);
+    EXPECT_EQ(ReadBytes(Path("1.htm")), "a b");
+    EXPECT_EQ(ReadBytes(Path("2.htm")), "c d");
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Bar2(), std::make_pair(2, 2));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(form_.Compressing());
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// Closing the window while a batch runs waits for the batch to end.
+TEST_F(BatchTest, ClosingDuringABatchClosesOnceItHasEnded) {
+    WriteBytes(Path("1.htm"), "a  b\n");
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    bool refused = false;
+    form_.SetBeforeStore([&] {
+        // On the batch's thread: the close is asked for on the window's.
+        QMetaObject::invokeMethod(
+            &form_, [&] { refused = !form_.close(); }, Qt::BlockingQueuedConnection);
+    });
+    Choose({"1.htm"});
+    Click();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ReadBytes(Path("1.htm")), "a b");
+    EXPECT_TRUE(form_.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form_.isVisible());
+}
+
+// Ctrl+O is the keyboard's way to the Open command.
+TEST_F(BatchTest, CtrlOOpensTheDialog) {
+    form_.show();
+    QApplication::setActiveWindow(&form_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    Cancel();
+    QTest::keyClick(&form_, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(seen_file_names_.size(), 1u);
 }
 
 TEST_F(BatchTest, DialogRemembersTheLastConfirmedChoiceOnly) {
@@ -395,6 +545,43 @@ TEST_F(BatchTest, RealDialogAnswersTheNamesAsTyped) {
     EXPECT_EQ(Bar2(), std::make_pair(3, 1));
 }
 
+// The first showing opens in the home folder; patterns typed into the file-name box show only the
+// files that match, and the dialog stays; the user's Qt settings file is neither read nor written.
+TEST_F(BatchTest, RealDialogStartsAtHomeFiltersByATypedPatternAndKeepsNoSettings) {
+    TOpenDialog::SetAnswerSource({});
+    QFile settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/QtProject.conf"));
+    const auto contents = [&settings]() -> std::optional<QByteArray> {
+        if (!settings.open(QIODevice::ReadOnly)) return std::nullopt;
+        QByteArray bytes = settings.readAll();
+        settings.close();
+        return bytes;
+    };
+    const std::optional<QByteArray> before = contents();
+    WriteBytes(Path("a.html"), "a  \n");
+    WriteBytes(Path("b.css"), "b  \n");
+    QString first_folder;
+    QStringList shown;
+    bool still_open = false;
+    WhenFileDialogShows([&](QFileDialog* dialog) {
+        first_folder = dialog->directory().absolutePath();
+        dialog->setDirectory(folder_.path());
+        TypeFileNames(dialog, QStringLiteral("*.css"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        still_open = dialog->isVisible();
+        shown = dialog->findChild<QFileSystemModel*>()->nameFilters();
+        dialog->reject();
+    });
+    ClickOpenButton();
+    EXPECT_EQ(first_folder, QDir::homePath());
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("*.css")});
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(ReadBytes(Path("b.css")), "b  \n");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(contents(), before);
+}
+
 // Files dropped on the window from a file manager.
 class DropTest : public BatchTest {
   protected:
@@ -478,6 +665,8 @@ TEST_F(DropTest, FolderOrRemoteAddressRefusesTheWholeDrop) {
          "Cannot compress folder " + Path("site") + ": drop the files in it instead."},
         {QUrl(QStringLiteral("https://example.org/a.htm")),
          "Cannot compress https://example.org/a.htm: only files on this computer can be dropped."},
+        {QUrl(QStringLiteral("file://example.org/a.htm")),
+         "Cannot compress file://example.org/a.htm: only files on this computer can be dropped."},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.message);
@@ -490,6 +679,19 @@ TEST_F(DropTest, FolderOrRemoteAddressRefusesTheWholeDrop) {
         EXPECT_EQ(Rows()[0][0], "old.htm");
         EXPECT_EQ(Bar2(), std::make_pair(1, 1));
     }
+}
+
+// A file manager may name this computer as localhost in a file's address.
+TEST_F(DropTest, AddressOnLocalhostIsALocalFile) {
+    WriteBytes(Path("a.htm"), "a  b\n");
+    QUrl url = File("a.htm");
+    url.setHost(QStringLiteral("localhost"));
+    ASSERT_EQ(url.toString().left(17), QStringLiteral("file://localhost/"));
+    ASSERT_TRUE(Drop({url}));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadBytes(Path("a.htm")), "a b");
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0][1], Path("a.htm"));
 }
 
 TEST_F(DropTest, DragWithoutFilesIsNotTaken) {

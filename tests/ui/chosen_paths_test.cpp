@@ -74,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"EmptyBox", "", {}}),
     [](const ::testing::TestParamInfo<TypedCase>& info_) { return std::string(info_.param.name); });
 
+TEST(TypedPatterns, AreTheBoxsPatternsOrNothingForNames) {
+    using Patterns = std::vector<std::string>;
+    const std::pair<std::string, Patterns> cases[] = {
+        {"*.css", {"*.css"}},
+        {" *.htm;*.html  page?.php ", {"*.htm", "*.html", "page?.php"}},
+        {"index.htm", {}},
+        {R"("a*.htm" "b.htm")", {}},  // quoted: names, however odd
+        {"", {}},
+    };
+    for (const auto& [box, patterns] : cases) EXPECT_EQ(TypedPatterns(box), patterns) << box;
+}
+
 TEST(FilterString, SplitsIntoEntriesOfPatterns) {
     std::vector<FilterEntry> entries = ParseFilter("HTML|*.htm;*.html|All|*.*");
     ASSERT_EQ(entries.size(), 2u);

@@ -1,11 +1,14 @@
-// The file row that CompressHtml reports: its cells, their order, the decimal separator.
+// The file row that the window reports for a compressed file: its cells, their order, the decimal
+// separator.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "fixtures.h"
@@ -52,26 +55,37 @@ class FileRowTest : public ApplicationTest {
         for (int column = 0; column < 6; ++column) row.push_back(item->text(column).toStdString());
         return row;
     }
-    static Text Example() { return std::string(1023, 'x') + std::string(1024, '\t'); }
+    // A file holding the text, in the test's folder; returns its path.
+    std::string File(const std::string& name, const std::string& text) const {
+        const std::string path = folder_.path().toStdString() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Compress(const std::string& name, const std::string& text) {
+        const std::string path = File(name, text);
+        form_.CompressFiles({path});
+        return path;
+    }
+    static std::string Example() { return std::string(1023, 'x') + std::string(1024, '\t'); }
 
+    QTemporaryDir folder_;
     TForm1 form_;
     std::optional<std::string> saved_numeric_, saved_all_;
 };
 
 TEST_F(FileRowTest, WorkedExampleWithPointAndThenCommaKeepingEarlierRows) {
     SwitchNumericLocale("C");
-    Text result = form_.CompressHtml(Example(), "/www/index.htm");
-    EXPECT_EQ(result, std::string(1023, 'x'));
-    EXPECT_EQ(LastRow(),
-              (Row{"index.htm", "/www/index.htm", "2.00 KB", "1.00 KB", "1.00 KB", "50 %"}));
+    const std::string path = Compress("index.htm", Example());
+    std::ifstream stored(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), std::string(1023, 'x'));
+    EXPECT_EQ(LastRow(), (Row{"index.htm", path, "2.00 KB", "1.00 KB", "1.00 KB", "50 %"}));
     EXPECT_EQ(form_.Bar1->maximum(), 2047);
     EXPECT_EQ(form_.Bar1->value(), 0);
 
     SwitchNumericLocale("pl_PL.UTF-8");
     EXPECT_EQ(form_.DecimalSeparator(), ",");
-    form_.CompressHtml(Example(), "/www/index.htm");
-    EXPECT_EQ(LastRow(),
-              (Row{"index.htm", "/www/index.htm", "2,00 KB", "1,00 KB", "1,00 KB", "50 %"}));
+    const std::string second = Compress("second.htm", Example());
+    EXPECT_EQ(LastRow(), (Row{"second.htm", second, "2,00 KB", "1,00 KB", "1,00 KB", "50 %"}));
     EXPECT_EQ(form_.ListView1->topLevelItem(0)->text(2), QStringLiteral("2.00 KB"));
 }
 
@@ -83,7 +97,7 @@ TEST_F(FileRowTest, CellsFillInTheirOrderAroundTheFilter) {
                      [&](const QModelIndex& first) {
                          writes.push_back({first.column(), form_.Bar1->maximum()});
                      });
-    form_.CompressHtml(Example(), "/www/index.htm");
+    Compress("index.htm", Example());
     // Caption, path and Size in come before Bar1 takes the text's length; the rest after the
     // filter.
     EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{
@@ -91,12 +105,7 @@ TEST_F(FileRowTest, CellsFillInTheirOrderAroundTheFilter) {
 }
 
 TEST_F(FileRowTest, CaptionIsTheNameAfterTheLastSlash) {
-    EXPECT_EQ(form_.CompressHtml("", "/srv/www/"), "");
-    EXPECT_EQ(LastRow()[0], "");
-    form_.CompressHtml("", "name.htm");
-    EXPECT_EQ(LastRow()[0], "name.htm");
-    EXPECT_EQ(LastRow()[1], "name.htm");
-    form_.CompressHtml("", "/a\\b:c.htm");
+    Compress("a\\b:c.htm", "");
     EXPECT_EQ(LastRow()[0], "a\\b:c.htm");
 }
 

@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, BarsAndHolderStartAsTheLayoutSays) {
         EXPECT_EQ(bar->value(), 0);
         EXPECT_EQ(bar->orientation(), Qt::Horizontal);
     }
-    EXPECT_EQ(form_.Memo1->Holder().Read(), "Memo1");
+    EXPECT_EQ(form_.Memo1->lines(), QStringLiteral("Memo1"));
     EXPECT_EQ(form_.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
@@ -298,13 +298,14 @@ struct PlaceCase {
     QRect screen, free_area;
     QSize size, minimum;
     QRect place;
+    QMargins frame = {};
 };
 
 class WindowPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(WindowPlaceTest, CentredOnTheScreenAndWholeInItsFreeArea) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(TForm::ScreenCenterPlace(c.screen, c.free_area, c.size, c.minimum), c.place);
+    EXPECT_EQ(TForm::ScreenCenterPlace(c.screen, c.free_area, c.size, c.minimum, c.frame), c.place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,6 +332,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {688, 453},
                   {0, 0},
                   {0, 29, 640, 453}},
+        // 1024 x 768 at twice the scale: the title bar and the borders count too.
+        PlaceCase{"ScaledTwiceOn1024x768WithItsFrame",
+                  {0, 0, 512, 384},
+                  {0, 0, 512, 384},
+                  {688, 453},
+                  {0, 0},
+                  {2, 25, 508, 357},
+                  {2, 25, 2, 2}},
+        PlaceCase{"FramedAndFitting",
+                  {0, 0, 1024, 768},
+                  {0, 0, 1024, 740},
+                  {688, 453},
+                  {0, 0},
+                  {168, 167, 688, 453},
+                  {1, 20, 1, 1}},
         PlaceCase{"ShrunkNoFurtherThanItsMinimum",
                   {0, 0, 640, 480},
                   {0, 0, 640, 480},

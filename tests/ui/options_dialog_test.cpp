@@ -122,6 +122,14 @@ TEST_F(OptionsDialogTest, OkAndCloseBoxHideTheSameDialogWithItsSettings) {
     form_.hide();
 }
 
+TEST_F(OptionsDialogTest, EscapeClosesIt) {
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QTest::keyClick(form_.CheckBox1, Qt::Key_Escape);
+    EXPECT_FALSE(form_.isVisible());
+    EXPECT_TRUE(form_.CheckBox1->isChecked());  // nothing else changed
+}
+
 TEST_F(OptionsDialogTest, EnterOnTheFocusedOkButtonPressesIt) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(key);

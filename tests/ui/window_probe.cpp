@@ -147,7 +147,7 @@ bool FixedSizeHints(const QString& window) {
     return !minimum.isEmpty() && minimum == maximum;
 }
 
-// The Open command driven from outside the process: a click on the Open button, three names typed
+// The Open command driven from outside the process: a click on the Open button, three paths typed
 // into the dialog's file-name box in an order of their own, two of them hidden by the dialog's
 // filter, Enter.
 void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folder,
@@ -171,7 +171,9 @@ void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folde
     QThread::msleep(300);
     Check(FixedSizeHints(dialog), "the file dialog tells the window manager its size is fixed");
     Run({"windowfocus", "--sync", dialog});
-    Run({"type", "--delay", "20", QStringLiteral("\"a.html\" \"c.txt\" \"b.css\"")});
+    // Full paths: the dialog first opens in the home folder.
+    Run({"type", "--delay", "20",
+         QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(a, c, b)});
     QThread::msleep(200);
     Run({"key", "Return"});
 
