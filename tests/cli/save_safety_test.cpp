@@ -127,6 +127,7 @@ TEST_P(BatchKills, LeaveEveryPageWholeOrRestorable) {
         args.push_back("--no-sync");
     }
     args.push_back("-q");
+    args.push_back("--classic");  // the pages are checked against the window program's text
     for (int i = 0; i < kPages; ++i) {
         pages.push_back(Page(24 << 10, i));
         args.push_back(Path(PageName(i)));
@@ -203,7 +204,7 @@ TEST_P(OutputKills, LeaveEveryOutputFileAbsentOrWhole) {
         Write("src/" + PageName(i), pages.back());
         Write("src/data" + std::to_string(i) + ".bin", pages.back());  // copied as it is
     }
-    std::vector<std::string> args{"-q", "-j2", "-r", "-o", Path("dist"), Path("src")};
+    std::vector<std::string> args{"-q", "--classic", "-j2", "-r", "-o", Path("dist"), Path("src")};
     if (GetParam()) {
         args.insert(args.begin(), "--no-sync");
     }
