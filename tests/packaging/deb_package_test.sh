@@ -69,6 +69,13 @@ holds() {
 
 "$cpack" -G DEB -B "$work/packages" --config "$build/CPackConfig.cmake"
 cli_deb=$(ls "$work"/packages/tersanova-cli_*.deb)
+# Built again from the same tree a moment later, the packages are the same byte for byte.
+sleep 1
+"$cpack" -G DEB -B "$work/again" --config "$build/CPackConfig.cmake" >/dev/null
+for deb in "$work"/packages/*.deb; do
+    cmp "$deb" "$work/again/$(basename "$deb")" ||
+        fail "$(basename "$deb") differs when built twice"
+done
 for deb in "$work"/packages/*.deb; do
     dpkg-deb -I "$deb"
     dpkg-deb -c "$deb"
