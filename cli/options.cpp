@@ -133,7 +133,7 @@ void AddTypes(const std::string& list, std::vector<std::string>& types) {
         if (type.empty() || type.find('/') != std::string_view::npos) {
             throw InvalidArgument(list, "types",
                                   "give file name extensions separated by commas, such as "
-                                  "'html,css,js'");
+                                  "'html,css'");
         }
         types.emplace_back(type);
         if (comma == list.size()) {

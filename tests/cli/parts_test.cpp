@@ -110,10 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid argument '' for '--exclude'; give a pattern of names or paths"},
         BadLine{{"--types=html,,css"},
                 "invalid argument 'html,,css' for '--types'; give file name extensions separated "
-                "by commas, such as 'html,css,js'"},
+                "by commas, such as 'html,css'"},
+        BadLine{{"--type=js"},
+                "invalid argument 'js' for '--type'; valid arguments are 'html', 'css' and 'txt'"},
+        BadLine{{"--ty=css"},
+                "option '--ty' is ambiguous; possibilities: '--type' '--types'"},
         BadLine{{"--types=a/b"},
                 "invalid argument 'a/b' for '--types'; give file name extensions separated by "
-                "commas, such as 'html,css,js'"},
+                "commas, such as 'html,css'"},
         BadLine{{"-j", "-1"},
                 "invalid argument '-1' for '--jobs'; valid arguments are whole numbers from 0 to "
                 "1024"},

@@ -76,7 +76,7 @@ offers '' 'tersanova-cli --min-saving='
 offers '' 'tersanova-cli --version '
 offers '0' 'tersanova-cli -j 0'
 offers 'css' 'tersanova-cli -c --type=c'
-offers 'html css txt' 'tersanova-cli --type '
+offers 'css html txt' 'tersanova-cli --type '
 offers '--classic' 'tersanova-cli --cl'
 
 # Every long option that --help names is offered after "--".
