@@ -590,6 +590,8 @@ TEST_F(Information, HelpAndVersionGoToStandardOutput) {
     const ProcessResult version = Cli({"--vers"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(Lines(version.out).at(0), "tersanova-cli (Tersanova) 1.1.0.0");
+    EXPECT_EQ(Lines(version.out).at(1), "Copyright (C) 2026 Velmora");
+    EXPECT_NE(Lines(version.out).at(2).find("licence"), std::string::npos);
     EXPECT_EQ(Cli({"-h"}).out, help.out);
     EXPECT_EQ(Cli({"-V"}).out, version.out);
 }
