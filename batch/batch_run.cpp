@@ -152,6 +152,12 @@ bool SavesTooLittle(const FileRow& row, const std::optional<int>& min_saving) {
     return min_saving && RatioPercent(row.in_count, row.out_count) <= *min_saving;
 }
 
+// The row of a file left as it was: what comes out is what went in, and nothing is saved.
+void ShowAsLeftAlone(FileRow& row, const FileSettings& settings) {
+    CompleteFileRow(row, row.in_count, settings.decimal_separator);
+    row.bytes_out = row.bytes_in;
+}
+
 }  // namespace
 
 bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
@@ -189,7 +195,11 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
                 const bool stores = job.output == FileJob::Output::InPlace ||
                                     job.output == FileJob::Output::Mirror ||
                                     job.output == FileJob::Output::Nowhere;
-                row.left_alone = stores && SavesTooLittle(row, options.min_saving);
+                row.left_alone =
+                    job.keep_as_is || (stores && SavesTooLittle(row, options.min_saving));
+                if (row.left_alone) {
+                    ShowAsLeftAlone(row, settings);
+                }
                 if (job.output == FileJob::Output::Mirror && row.left_alone) {
                     pending.AddCopy(i, job, std::move(row));
                 } else {

@@ -2,6 +2,7 @@
 // row is written with.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,13 @@ struct FileJob {
     MirrorTarget mirror;  // for Output::Mirror
     // An other file of a mirrored tree, no page: copied byte for byte, with no row.
     bool copy_only = false;
+    // Set by a front end that knows what the text is (standard input of a given type, say);
+    // unset, the filter follows the profile and the path (FilterFor).
+    std::optional<FilterKind> filter;
+    // No filter understands the file: it is read and counted but never changed. Its row shows
+    // the same size in and out and is marked left alone; nothing is stored over it, an output
+    // tree gets a copy, and a descriptor its bytes as they are.
+    bool keep_as_is = false;
     // Not empty: the job fails with this message in its turn, before anything is read (a folder
     // that could not be listed); refusal_error is the errno that says why, or 0.
     std::string refusal;
@@ -49,5 +57,13 @@ struct FileSettings {
     // Which filters the files get: the window program's, or the safe profile's by file type.
     Profile profile = Profile::Default;
 };
+
+// The filter the job's text goes through.
+inline FilterKind FilterOf(const FileJob& job, const FileSettings& settings) {
+    if (job.keep_as_is) {
+        return FilterKind::Unchanged;
+    }
+    return job.filter ? *job.filter : FilterFor(settings.profile, job.path);
+}
 
 }  // namespace tersanova::batch

@@ -72,10 +72,10 @@ FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& 
         throw EFOpenError(job.path, job.open_error);
     }
     if (StreamedWhole(job)) {
-        return StreamFile(job.path, job.output_fd, settings, observer);
+        return StreamFile(job.path, job.output_fd, FilterOf(job, settings), settings, observer);
     }
     holder.Clear();
-    const FilterKind kind = FilterFor(settings.profile, job.path);
+    const FilterKind kind = FilterOf(job, settings);
     if (kind != FilterKind::DefaultMarkup) {
         return PrepareOwnBytes(job, kind, holder, settings, observer);
     }

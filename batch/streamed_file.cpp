@@ -19,8 +19,8 @@
 
 namespace tersanova::batch {
 
-FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& settings,
-                   RowObserver& observer) {
+FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
+                   const FileSettings& settings, RowObserver& observer) {
     constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
     const TextFileReader file(path);
     const Charset& charset = settings.charset;
@@ -75,7 +75,6 @@ FileRow StreamFile(const std::string& path, int out_fd, const FileSettings& sett
             }
             stream.Finish(emit);
         };
-        const FilterKind kind = FilterFor(settings.profile, path);
         if (kind == FilterKind::DefaultMarkup) {
             MarkupFilterStream stream(kPieceBytes);
             filter(stream);

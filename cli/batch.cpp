@@ -1,6 +1,8 @@
 #include "cli/batch.h"
 
 #include "batch/prepare_pool.h"
+#include "cli/folder_walk.h"
+#include "cli/known_types.h"
 #include "cli/report.h"
 #include "system/exceptions.h"
 
@@ -10,16 +12,23 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
     : options_(options),
       streams_(streams),
       environment_(environment),
-      report_fd_(options.to_stdout ? streams.err : streams.out) {}
+      report_fd_(options.to_stdout ? streams.err : streams.out),
+      report_(ReportWanted(options)) {}
 
 batch::FileJob Batch::JobFor(const WorkItem& item) const {
     batch::FileJob job(item.path);
     switch (item.kind) {
         case WorkItem::Kind::File:
             job.open_error = item.error;
+            if (const std::optional<FileType> type = KnownTypeOf(LastName(item.path))) {
+                job.filter = FilterFor(options_.profile, *type);
+            } else {
+                job.keep_as_is = true;  // no filter of ours understands it
+            }
             break;
         case WorkItem::Kind::StandardInput:
             job.input_fd = streams_.in;  // its path is "-", the name messages give it
+            job.filter = FilterFor(options_.profile, options_.input_type);
             break;
         case WorkItem::Kind::UnreadableFolder:
             job.refusal = "Cannot read folder " + item.path;
@@ -36,6 +45,7 @@ batch::FileJob Batch::JobFor(const WorkItem& item) const {
         job.mirror.root = options_.output_dir;
         job.mirror.relative = item.relative;
         job.mirror.mode = item.info.st_mode;
+        job.mirror.keep_times = options_.preserve;
         job.mirror.atime = item.info.st_atim;
         job.mirror.mtime = item.info.st_mtim;
         job.copy_only = !item.page;
@@ -50,7 +60,7 @@ int Batch::Run(const std::vector<WorkItem>& items) {
     for (const WorkItem& item : items) {
         jobs.push_back(JobFor(item));
     }
-    progress_.emplace(streams_.err, environment_.error_is_terminal && !options_.quiet,
+    progress_.emplace(streams_.err, environment_.error_is_terminal && report_,
                       environment_.terminal_takes_escapes);
     batch::BatchOptions run;
     run.keep_going = options_.keep_going;
@@ -74,7 +84,7 @@ void Batch::FileStarting(std::size_t index, std::size_t total) { progress_->Upda
 
 void Batch::FileDone(std::size_t, const FileRow& row) {
     rows_.push_back(row);
-    if (options_.format == ReportFormat::Tsv && !options_.quiet) {
+    if (options_.format == ReportFormat::Tsv && report_) {
         progress_->Erase();
         WriteAll(report_fd_, TsvLine(row));
     }
@@ -100,7 +110,7 @@ void Batch::ReportError(const std::string& message) {
 }
 
 void Batch::FinishReport() {
-    if (options_.quiet) {
+    if (!report_) {
         return;
     }
     switch (options_.format) {

@@ -42,6 +42,7 @@ class Batch final : public batch::BatchObserver {
     const Streams& streams_;
     const Environment& environment_;
     int report_fd_;
+    bool report_;  // the report is printed (ReportWanted)
     std::optional<Progress> progress_;
     const std::vector<WorkItem>* items_ = nullptr;  // those of the run going on
     std::vector<FileRow> rows_;

@@ -39,14 +39,11 @@ std::string RelativePath(const FTSENT& entry, std::size_t root_length) {
 
 bool LeftOut(const FTSENT& entry, std::size_t root_length, const WalkRules& rules) {
     const std::string name(entry.fts_name, entry.fts_namelen);
-    if (!rules.all && name.starts_with('.')) {
-        return true;
-    }
     // What the program itself leaves beside a file while storing it is never a file to work on.
     if (entry.fts_info != FTS_D && (IsTemporaryName(name) || IsBackupName(name))) {
         return true;
     }
-    return IsExcluded(rules.excludes, name, RelativePath(entry, root_length));
+    return WalkLeavesOut(rules, name, RelativePath(entry, root_length));
 }
 
 // The walk of one folder, sorted by path. fts changes into each folder as
@@ -134,7 +131,8 @@ class SeenFiles {
     std::set<std::string> places_;
 };
 
-// The last name of a path ("a/b.html" gives "b.html").
+}  // namespace
+
 std::string LastName(const std::string& path) {
     std::string_view name = path;
     while (name.size() > 1 && name.ends_with('/')) {
@@ -144,11 +142,17 @@ std::string LastName(const std::string& path) {
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
-}  // namespace
-
 WalkRules WalkRulesOf(const Options& options) {
     return {options.dereference, options.all, options.excludes, TypeFilter(options.types),
             !options.output_dir.empty() && !options.dry_run};
+}
+
+bool WalkLeavesOut(const WalkRules& rules, const std::string& name,
+                   const std::string& relative_path) {
+    if (!rules.all && name.starts_with('.')) {
+        return true;
+    }
+    return IsExcluded(rules.excludes, name, relative_path);
 }
 
 bool IsExcluded(const std::vector<std::string>& patterns, const std::string& name,

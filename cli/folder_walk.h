@@ -58,6 +58,14 @@ struct FoundFile {
 // path (instead of when it was reached before).
 std::vector<FoundFile> FindFiles(const Options& options);
 
+// The last name of a path ("a/b.html" gives "b.html").
+std::string LastName(const std::string& path);
+
+// True when a walk by these rules leaves out the file or folder of that name, at that path
+// relative to the walked folder: a hidden name unless the rules take all, or an excluded one.
+bool WalkLeavesOut(const WalkRules& rules, const std::string& name,
+                   const std::string& relative_path);
+
 // True when the pattern matches the name or the path relative to the walked folder: "*" and "?"
 // match within one name of the path, as in the shell.
 bool IsExcluded(const std::vector<std::string>& patterns, const std::string& name,

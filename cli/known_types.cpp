@@ -28,37 +28,47 @@ std::string ExtensionPattern(std::string_view extension) {
     return pattern;
 }
 
+bool Matches(const std::string& lower_pattern, const std::string& lower_name) {
+    return fnmatch(lower_pattern.c_str(), lower_name.c_str(), 0) == 0;
+}
+
 }  // namespace
 
-TypeFilter::TypeFilter(const std::vector<std::string>& extensions) {
-    if (extensions.empty()) {
-        std::string_view rest = kKnownTypePatterns;
+std::optional<FileType> KnownTypeOf(std::string_view file_name) {
+    const std::string name = AsciiLower(file_name);
+    for (const KnownTypeEntry& entry : kKnownTypes) {
+        std::string_view rest = entry.patterns;
         while (!rest.empty()) {
             const std::size_t semicolon = rest.find(';');
-            patterns_.push_back(AsciiLower(rest.substr(0, semicolon)));
+            if (Matches(AsciiLower(rest.substr(0, semicolon)), name)) {
+                return entry.type;
+            }
             rest = semicolon == std::string_view::npos ? std::string_view()
                                                        : rest.substr(semicolon + 1);
         }
-        return;
     }
+    return std::nullopt;
+}
+
+bool IsKnownType(std::string_view file_name) { return KnownTypeOf(file_name).has_value(); }
+
+TypeFilter::TypeFilter(const std::vector<std::string>& extensions) {
     for (const std::string& extension : extensions) {
         patterns_.push_back(AsciiLower(ExtensionPattern(extension)));
     }
 }
 
 bool TypeFilter::Takes(std::string_view file_name) const {
+    if (patterns_.empty()) {
+        return IsKnownType(file_name);
+    }
     const std::string name = AsciiLower(file_name);
     for (const std::string& pattern : patterns_) {
-        if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) {
+        if (Matches(pattern, name)) {
             return true;
         }
     }
     return false;
-}
-
-bool IsKnownType(std::string_view file_name) {
-    static const TypeFilter known;
-    return known.Takes(file_name);
 }
 
 }  // namespace tersanova::cli

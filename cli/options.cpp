@@ -10,7 +10,7 @@ namespace tersanova::cli {
 namespace {
 
 // Values of the options that have no short letter; above every character.
-enum LongOnly : int { kFormat = 256, kNoSync, kExclude, kTypes, kMinSaving };
+enum LongOnly : int { kFormat = 256, kNoSync, kExclude, kTypes, kMinSaving, kType };
 
 constexpr option kLongOptions[] = {
     {"stdout", no_argument, nullptr, 'c'},
@@ -19,7 +19,11 @@ constexpr option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
     {"keep-going", no_argument, nullptr, 'k'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
     {"safe", no_argument, nullptr, 's'},
+    {"classic", no_argument, nullptr, 'w'},
+    {"type", required_argument, nullptr, kType},
+    {"preserve", no_argument, nullptr, 'p'},
     {"no-sync", no_argument, nullptr, kNoSync},
     {"dereference", no_argument, nullptr, 'L'},
     {"all", no_argument, nullptr, 'a'},
@@ -34,7 +38,7 @@ constexpr option kLongOptions[] = {
 };
 
 // "-": operands come back in their place as option 1; ":": a missing value is told apart.
-constexpr const char* kShortOptions = "-:cnrkqsLao:j:hV";
+constexpr const char* kShortOptions = "-:cnrkqvswpLao:j:hV";
 
 constexpr unsigned kMaxJobs = 1024;
 
@@ -89,6 +93,19 @@ ReportFormat ParseFormat(const std::string& value) {
     throw InvalidArgument(value, "format", "valid arguments are 'table', 'tsv' and 'json'");
 }
 
+FileType ParseInputType(const std::string& value) {
+    if (value == "html") {
+        return FileType::Markup;
+    }
+    if (value == "css") {
+        return FileType::StyleSheet;
+    }
+    if (value == "txt") {
+        return FileType::PlainText;
+    }
+    throw InvalidArgument(value, "type", "valid arguments are 'html', 'css' and 'txt'");
+}
+
 // A whole number from 0 to max, in decimal digits only.
 unsigned ParseWholeNumber(const std::string& value, const char* option_name, unsigned max) {
     unsigned number = 0;
@@ -116,7 +133,7 @@ void AddTypes(const std::string& list, std::vector<std::string>& types) {
         if (type.empty() || type.find('/') != std::string_view::npos) {
             throw InvalidArgument(list, "types",
                                   "give file name extensions separated by commas, such as "
-                                  "'html,css,js'");
+                                  "'html,css'");
         }
         types.emplace_back(type);
         if (comma == list.size()) {
@@ -144,9 +161,23 @@ bool Apply(Options& options, int value, const char* argument) {
             break;
         case 'q':
             options.quiet = true;
+            options.verbose = false;
+            break;
+        case 'v':
+            options.verbose = true;
+            options.quiet = false;
             break;
         case 's':
             options.profile = Profile::Safe;
+            break;
+        case 'w':
+            options.profile = Profile::Default;
+            break;
+        case 'p':
+            options.preserve = true;
+            break;
+        case kType:
+            options.input_type = ParseInputType(text);
             break;
         case 'L':
             options.dereference = true;
@@ -159,6 +190,7 @@ bool Apply(Options& options, int value, const char* argument) {
             break;
         case kFormat:
             options.format = ParseFormat(text);
+            options.format_given = true;
             break;
         case 'o':
             if (text.empty()) {
@@ -250,10 +282,28 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+namespace {
+
+bool ReadsStandardInput(const Options& options) {
+    return options.operands.empty() ||
+           std::find(options.operands.begin(), options.operands.end(), "-") !=
+               options.operands.end();
+}
+
+}  // namespace
+
+bool ReportWanted(const Options& options) {
+    if (options.quiet) {
+        return false;
+    }
+    if (options.verbose || options.format_given) {
+        return true;
+    }
+    return !options.to_stdout && !ReadsStandardInput(options);
+}
+
 void CheckOperands(const Options& options) {
-    const bool reads_stdin =
-        options.operands.empty() ||
-        std::find(options.operands.begin(), options.operands.end(), "-") != options.operands.end();
+    const bool reads_stdin = ReadsStandardInput(options);
     if (reads_stdin && !options.to_stdout && !options.dry_run) {
         throw UsageError(options.operands.empty()
                              ? "missing file operand"

@@ -26,9 +26,14 @@ struct Options {
     bool recursive = false;   // -r, --recursive
     bool keep_going = false;  // -k, --keep-going
     bool quiet = false;       // -q, --quiet
+    bool verbose = false;     // -v, --verbose: the report even where it is not printed unasked
     bool no_sync = false;     // --no-sync: stores are crash-safe but not waited for on the disk
     ReportFormat format = ReportFormat::Table;
-    Profile profile = Profile::Default;  // -s, --safe
+    bool format_given = false;           // --format was on the command line
+    // -s, --safe (the default) or -w, --classic (the window program's rule).
+    Profile profile = Profile::Safe;
+    FileType input_type = FileType::Markup;  // --type: what standard input holds
+    bool preserve = false;               // -p, --preserve: output files keep the sources' times
     bool dereference = false;            // -L, --dereference: follow links found inside trees
     bool all = false;                    // -a, --all: walk hidden files and folders too
     std::string output_dir;              // -o, --output: mirror the operands into this folder
@@ -50,6 +55,10 @@ class UsageError : public std::runtime_error {
 // options may be shortened to any unambiguous prefix, and take their value as "--format=json" or
 // "--format json". --help and --version end the parsing where they stand. Throws UsageError.
 Options ParseOptions(const std::vector<std::string>& args);
+
+// True when the run prints its report: unless --quiet, and with --stdout or standard input only
+// when asked for (--verbose or --format), so that a filter in a pipeline stays silent.
+bool ReportWanted(const Options& options);
 
 // Checks what the options allow together: standard input is read only when nothing is stored,
 // options that contradict each other are refused, and so are options whose work this version

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/folder_walk.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
 
@@ -42,6 +46,65 @@ std::vector<FolderId> FoldersUp(const std::string& folder) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The names from the folder down to the output folder, whose nearest existing folder is existing
+// and the rest of it the names missing; none when either real path cannot be had.
+std::optional<std::vector<std::string>> NamesBelow(const std::string& folder,
+                                                   const std::string& existing,
+                                                   const std::vector<std::string>& missing) {
+    char* const top = ::realpath(folder.c_str(), nullptr);
+    char* const bottom = ::realpath(existing.c_str(), nullptr);
+    std::optional<std::vector<std::string>> names;
+    if (top != nullptr && bottom != nullptr) {
+        const std::string_view above(top);
+        std::string_view below(bottom);
+        if (below.starts_with(above) && (below.size() == above.size() || above.ends_with('/') ||
+                                         below[above.size()] == '/')) {
+            below.remove_prefix(above.size());
+            names.emplace();
+            while (!below.empty()) {
+                below.remove_prefix(below.find_first_not_of('/') == std::string_view::npos
+                                        ? below.size()
+                                        : below.find_first_not_of('/'));
+                const std::size_t slash = std::min(below.find('/'), below.size());
+                if (slash > 0) {
+                    names->emplace_back(below.substr(0, slash));
+                }
+                below.remove_prefix(slash);
+            }
+            names->insert(names->end(), missing.begin(), missing.end());
+        }
+    }
+    std::free(top);
+    std::free(bottom);
+    return names;
+}
+
+// True when the walk of the folder never enters the output folder: a folder on the way down to
+// it is hidden or excluded. With links followed the walk may come in by another way, so then it
+// counts as entered.
+bool WalkStaysOut(const Options& options, const std::string& folder, const std::string& existing,
+                  const std::vector<std::string>& missing) {
+    if (options.dereference) {
+        return false;
+    }
+    const std::optional<std::vector<std::string>> names = NamesBelow(folder, existing, missing);
+    if (!names) {
+        return false;
+    }
+    const WalkRules rules = WalkRulesOf(options);
+    std::string relative;
+    for (const std::string& name : *names) {
+        if (name == "." || name == "..") {
+            return false;  // a spelling this check does not follow
+        }
+        relative += relative.empty() ? name : "/" + name;
+        if (WalkLeavesOut(rules, name, relative)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class ECreateFolder : public Exception {
   public:
     ECreateFolder(const std::string& folder, int error_number)
@@ -55,11 +118,13 @@ class ECreateFolder : public Exception {
 void CheckOutputFolder(const Options& options) {
     const std::string& output = options.output_dir;
     std::string existing = output;
+    std::vector<std::string> missing;  // the names of the output folder below existing
     struct stat info {};
     while (::stat(existing.c_str(), &info) != 0) {
         if (errno != ENOENT || existing == ParentOf(existing)) {
             return;  // the store says why it cannot be written
         }
+        missing.insert(missing.begin(), LastName(existing));
         existing = ParentOf(existing);
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -74,7 +139,8 @@ void CheckOutputFolder(const Options& options) {
         }
         if (S_ISDIR(source.st_mode) && options.recursive) {
             for (const FolderId& id : chain) {
-                if (id == FolderId{source.st_dev, source.st_ino}) {
+                if (id == FolderId{source.st_dev, source.st_ino} &&
+                    !WalkStaysOut(options, operand, existing, missing)) {
                     throw UsageError("output folder " + Quoted(output) +
                                      " is inside the source folder " + Quoted(operand));
                 }

@@ -21,6 +21,36 @@ constexpr std::array<std::string_view, 6> kHeaders = {"File",     "Path",       
 constexpr std::array<bool, 6> kRightAligned = {false, false, true, true, true, true};
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kLeftAloneMark = "left alone";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool IsUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+        } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
+            i += length;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
+// when it is not valid UTF-8, so that no two names give the same entry.
+std::string JsonPathFields(std::string_view path) {
+    std::string out = "\"path\":" + JsonString(path);
+    if (!IsUtf8(path)) {
+        out += ",\"path_bytes\":\"";
+        for (const char c : path) {
+            out += kHexDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+        }
+        out += '"';
+    }
+    return out;
+}
 
 using Cells = std::array<std::string, 6>;
 
@@ -69,8 +99,12 @@ std::string ErrorText(const Exception& error) {
 
 TotalRow MakeTotalRow(const std::vector<FileRow>& rows, std::string_view decimal_separator) {
     TotalRow total;
-    total.files = rows.size();
     for (const FileRow& row : rows) {
+        if (row.left_alone) {
+            ++total.left_alone;
+            continue;  // not stored: neither its sizes nor a saving count
+        }
+        ++total.files;
         total.in_count += row.in_count;
         total.out_count += row.out_count;
         total.bytes_in += row.bytes_in;
@@ -233,7 +267,7 @@ std::string JsonString(std::string_view bytes) {
                     i += length;
                     continue;
                 } else {
-                    AppendUnicodeEscape(out, byte);
+                    out += kReplacementCharacter;
                 }
         }
         ++i;
@@ -249,7 +283,7 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         const FileRow& row = rows[r];
         out += r == 0 ? "\n" : ",\n";
         out += "{\"file\":" + JsonString(row.caption);
-        out += ",\"path\":" + JsonString(row.path) + ",";
+        out += "," + JsonPathFields(row.path) + ",";
         AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio,
                                row.bytes_in, row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
@@ -259,7 +293,7 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
     out += "\"failed\":[";
     for (std::size_t f = 0; f < failed.size(); ++f) {
         out += f == 0 ? "\n" : ",\n";
-        out += "{\"path\":" + JsonString(failed[f].path) +
+        out += "{" + JsonPathFields(failed[f].path) +
                ",\"error\":" + JsonString(failed[f].error) + "}";
     }
     out += failed.empty() ? "],\n" : "\n],\n";
@@ -268,6 +302,7 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
     AppendJsonFields(out, {total.size_in, total.size_out, total.release_size, total.ratio,
                            total.bytes_in, total.bytes_out, total.in_count, total.out_count,
                            total.ratio_percent});
+    out += ",\"left_alone\":" + std::to_string(total.left_alone);
     out += ",\"failed\":" + std::to_string(failed.size()) + "}}\n";
     return out;
 }

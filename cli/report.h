@@ -22,9 +22,11 @@ struct FailedFile {
 // one ("Cannot open file a.html: No such file or directory"), with the closing full stop rule.
 std::string ErrorText(const Exception& error);
 
-// The figures of all rows together: counts summed, texts written by the engine's rules.
+// The figures of the rows together: those of the files stored summed (a file left alone saved
+// nothing and counts apart), texts written by the engine's rules.
 struct TotalRow {
-    std::size_t files = 0;
+    std::size_t files = 0;  // the rows stored (or to be stored), which the figures sum
+    std::size_t left_alone = 0;  // the rows left alone, which they leave out
     std::int64_t in_count = 0;
     std::int64_t out_count = 0;
     std::uint64_t bytes_in = 0;
@@ -57,8 +59,9 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
 std::string TsvLine(const FileRow& row);
 
 // A JSON text: {"files":[{texts and numbers of a row}, ...],"failed":[{"path","error"}, ...],
-// "total":{...}}. Strings are UTF-8; a byte that is not part of valid UTF-8 is written as the
-// character of the same code in ISO-8859-1 (\u0080 to \u00ff), so the document is always valid.
+// "total":{...}}. Strings are UTF-8; a byte that is not part of valid UTF-8 is written as U+FFFD,
+// so the document is always valid, and an entry whose path is not valid UTF-8 carries its bytes
+// in hexadecimal as "path_bytes" besides.
 std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<FailedFile>& failed,
                        std::string_view decimal_separator);
 

@@ -3,3 +3,9 @@
 if(CPACK_GENERATOR STREQUAL "DEB")
   unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 endif()
+
+# Every time in the packages is the changelog's (cmake/Packaging.cmake), unless the environment
+# names one.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_TERSANOVA_SOURCE_DATE_EPOCH}")
+endif()

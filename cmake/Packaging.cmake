@@ -19,6 +19,44 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${CMAKE_MATCH_2}")
 
+# Packages built twice from the same tree are the same byte for byte: every time in them is the
+# newest changelog entry's (" -- NAME <MAIL>  Wed, 16 Dec 2026 12:00:00 +0000"), as
+# SOURCE_DATE_EPOCH, unless the one who builds sets SOURCE_DATE_EPOCH already
+# (cmake/CPackProjectConfig.cmake hands it to cpack).
+file(STRINGS "${deb_source}/changelog" trailers REGEX "^ -- ")
+list(GET trailers 0 trailer)
+if(NOT trailer MATCHES
+   "  [A-Za-z]+, ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])$")
+  message(FATAL_ERROR "resources/debian/changelog: cannot read the date of the newest entry")
+endif()
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+if(month LESS 0)
+  message(FATAL_ERROR "resources/debian/changelog: no month '${CMAKE_MATCH_2}'")
+endif()
+math(EXPR month "${month} + 1")
+# Days since 1970-01-01 of a date of the proleptic Gregorian calendar (years from 1970 on).
+if(month LESS_EQUAL 2)
+  math(EXPR year "${year} - 1")
+  math(EXPR shifted "${month} + 9")
+else()
+  math(EXPR shifted "${month} - 3")
+endif()
+math(EXPR era "${year} / 400")
+math(EXPR year_of_era "${year} - ${era} * 400")
+math(EXPR day_of_year "(153 * ${shifted} + 2) / 5 + ${day} - 1")
+math(EXPR day_of_era
+     "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+math(EXPR offset "${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60")
+if(CMAKE_MATCH_7 STREQUAL "+")
+  math(EXPR offset "0 - ${offset}")
+endif()
+math(EXPR CPACK_TERSANOVA_SOURCE_DATE_EPOCH
+     "${days} * 86400 + ${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6} + ${offset}")
+
 set(deb_components cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME "tersanova-cli")
 # Before 1.1.0.0-1 one package, tersanova, held both programs: the command takes its file over.
@@ -73,19 +111,20 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cm
 
 set(deb_about
     "Tersanova compresses HTML, PHP, CSS, plain text, SSI, ASP, ColdFusion and
-XML pages: it removes markup comments, all but the last space of every run of
-spaces, and every line feed, carriage return and tab, and reports the size
-saved.
+XML pages and reports the size saved.
 ")
 set(CPACK_DEBIAN_CLI_DESCRIPTION "make web source files smaller (command line)
 ${deb_about}
 This package holds tersanova-cli, for scripts and build pipelines: it
-compresses pages in place or to standard output, walks folders, and reports as
-a table, tab-separated values or JSON. It needs no window library.")
+compresses pages in place, into an output folder or to standard output,
+keeping what they show and run, walks folders, and reports as a table,
+tab-separated values or JSON. It needs no window library.")
 set(CPACK_DEBIAN_WINDOW_DESCRIPTION "make web source files smaller (desktop program)
 ${deb_about}
 This package holds tersanova, the desktop program: pages chosen in a file
-dialog are compressed in place and reported one row a file. The command for
+dialog are compressed in place and reported one row a file; it removes markup
+comments, all but the last space of every run of spaces, and every line feed,
+carriage return and tab. The command for
 scripts is in the package tersanova-cli.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -16,12 +16,24 @@ bool EndsWithNoCase(std::string_view text, std::string_view lower_suffix) {
 
 }  // namespace
 
-FilterKind FilterFor(Profile profile, std::string_view path) {
+FilterKind FilterFor(Profile profile, FileType type) {
     if (profile == Profile::Default) return FilterKind::DefaultMarkup;
-    const std::string_view name = path.substr(path.find_last_of('/') + 1);
-    if (EndsWithNoCase(name, ".css")) return FilterKind::SafeCss;
-    if (EndsWithNoCase(name, ".txt")) return FilterKind::Unchanged;
+    switch (type) {
+        case FileType::StyleSheet:
+            return FilterKind::SafeCss;
+        case FileType::PlainText:
+            return FilterKind::Unchanged;
+        case FileType::Markup:
+            break;
+    }
     return FilterKind::SafeMarkup;
+}
+
+FilterKind FilterFor(Profile profile, std::string_view path) {
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    if (EndsWithNoCase(name, ".css")) return FilterFor(profile, FileType::StyleSheet);
+    if (EndsWithNoCase(name, ".txt")) return FilterFor(profile, FileType::PlainText);
+    return FilterFor(profile, FileType::Markup);
 }
 
 }  // namespace tersanova

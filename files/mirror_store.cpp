@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -120,6 +123,61 @@ FileDescriptor OpenCheckedFolder(const MirrorTarget& target, std::string& name) 
     return folder;
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// True when the two descriptors' first length bytes are the same; reads calls read(buffer, size,
+// offset) for the bytes the other side is compared with.
+template <typename Reads>
+bool SameBytes(int fd, std::uint64_t length, Reads&& reads) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    const auto mine = std::make_unique_for_overwrite<char[]>(kPiece);
+    const auto theirs = std::make_unique_for_overwrite<char[]>(kPiece);
+    for (std::uint64_t offset = 0; offset < length;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - offset));
+        const auto at = static_cast<off_t>(offset);
+        if (ReadAt(fd, mine.get(), want, at) != static_cast<ssize_t>(want) ||
+            !reads(theirs.get(), want, at) || std::memcmp(mine.get(), theirs.get(), want) != 0) {
+            return false;
+        }
+        offset += want;
+    }
+    return true;
+}
+
+// True when the folder's file of that name is a regular file that holds length bytes with the
+// target's mode (and times, when it keeps them) and reads gives the same bytes. Anything that
+// cannot be read counts as different: the file is then written as usual.
+template <typename Reads>
+bool HoldsAlready(int folder, const std::string& name, const MirrorTarget& target,
+                  std::uint64_t length, Reads&& reads) {
+    const FileDescriptor file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != length ||
+        (info.st_mode & 07777) != (target.mode & 07777) ||
+        (target.keep_times && !SameTime(info.st_mtim, target.mtime))) {
+        return false;
+    }
+    return SameBytes(file.Get(), length, reads);
+}
+
+// Reads that give the bytes of a text, or of an open file.
+auto TextReads(std::string_view bytes) {
+    return [bytes](char* buffer, std::size_t n, off_t offset) {
+        bytes.copy(buffer, n, static_cast<std::size_t>(offset));
+        return true;
+    };
+}
+
+auto FileReads(int from) {
+    return [from](char* buffer, std::size_t n, off_t offset) {
+        return ReadAt(from, buffer, n, offset) == static_cast<ssize_t>(n);
+    };
+}
+
 // Fills the temporary file and gives it the target's mode and times.
 void FillTemporary(const TemporaryFile& file, const MirrorTarget& target,
                    const std::function<bool(int)>& fill) {
@@ -127,15 +185,20 @@ void FillTemporary(const TemporaryFile& file, const MirrorTarget& target,
         throw EWriteError();
     }
     const struct timespec times[2] = {target.atime, target.mtime};
-    if (::fchmod(file.Get(), target.mode & 07777) != 0 || ::futimens(file.Get(), times) != 0) {
+    if (::fchmod(file.Get(), target.mode & 07777) != 0 ||
+        (target.keep_times && ::futimens(file.Get(), times) != 0)) {
         throw EFCreateError(target.Path(), errno);
     }
 }
 
 void StoreMirrorFile(const MirrorTarget& target, Durability durability,
-                     const std::function<bool(int)>& fill) {
+                     const std::function<bool(int)>& fill,
+                     const std::function<bool(int, const std::string&)>& holds_already) {
     std::string name;
     const FileDescriptor folder = OpenCheckedFolder(target, name);
+    if (holds_already(folder.Get(), name)) {
+        return;
+    }
     TemporaryFile file(folder.Get(), name, target);
     FillTemporary(file, target, fill);
     if (durability == Durability::Synced && !Synced(file.Get())) {
@@ -164,14 +227,21 @@ std::string MirrorTarget::Path() const {
 }
 
 void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durability durability) {
-    StoreMirrorFile(target, durability, [&](int fd) {
-        return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size();
-    });
+    StoreMirrorFile(
+        target, durability,
+        [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
+        [&](int folder, const std::string& name) {
+            return HoldsAlready(folder, name, target, bytes.size(), TextReads(bytes));
+        });
 }
 
 void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
                     Durability durability) {
-    StoreMirrorFile(target, durability, [&](int fd) { return CopyContent(from, fd, length); });
+    StoreMirrorFile(
+        target, durability, [&](int fd) { return CopyContent(from, fd, length); },
+        [&](int folder, const std::string& name) {
+            return HoldsAlready(folder, name, target, length, FileReads(from));
+        });
 }
 
 }  // namespace tersanova
@@ -191,10 +261,15 @@ MirrorGroup::MirrorGroup(Durability durability, bool stop_at_failure)
 MirrorGroup::~MirrorGroup() = default;
 
 void MirrorGroup::Add(const MirrorTarget& target, std::uint64_t length,
-                      const std::function<bool(int)>& fill) {
+                      const std::function<bool(int)>& fill,
+                      const std::function<bool(int, const std::string&)>& holds_already) {
     Entry entry;
     entry.path = target.Path();
     entry.folder = OpenCheckedFolder(target, entry.name);
+    if (holds_already(entry.folder.Get(), entry.name)) {
+        entries_.push_back(std::move(entry));  // no file: left as it is
+        return;
+    }
     entry.file = std::make_unique<TemporaryFile>(entry.folder.Get(), entry.name, target);
     FillTemporary(*entry.file, target, fill);
     entry.file->Close();
@@ -203,13 +278,20 @@ void MirrorGroup::Add(const MirrorTarget& target, std::uint64_t length,
 }
 
 void MirrorGroup::AddText(const MirrorTarget& target, std::string_view bytes) {
-    Add(target, bytes.size(), [&](int fd) {
-        return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size();
-    });
+    Add(
+        target, bytes.size(),
+        [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
+        [&](int folder, const std::string& name) {
+            return HoldsAlready(folder, name, target, bytes.size(), TextReads(bytes));
+        });
 }
 
 void MirrorGroup::AddCopy(const MirrorTarget& target, int from, std::uint64_t length) {
-    Add(target, length, [&](int fd) { return CopyContent(from, fd, length); });
+    Add(
+        target, length, [&](int fd) { return CopyContent(from, fd, length); },
+        [&](int folder, const std::string& name) {
+            return HoldsAlready(folder, name, target, length, FileReads(from));
+        });
 }
 
 bool MirrorGroup::Full() const {
@@ -227,7 +309,7 @@ std::vector<SaveOutcome> MirrorGroup::Commit() {
         bool ok = true;
         for (const Entry& entry : entries) {
             struct stat info {};
-            if (::fstat(entry.folder.Get(), &info) == 0 &&
+            if (entry.file && ::fstat(entry.folder.Get(), &info) == 0 &&
                 std::find(done.begin(), done.end(), info.st_dev) == done.end()) {
                 done.push_back(info.st_dev);
                 ok = ::syncfs(entry.folder.Get()) == 0 && ok;
@@ -246,6 +328,10 @@ std::vector<SaveOutcome> MirrorGroup::Commit() {
     bool stopped = false;
     for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
         Entry& entry = entries[i];
+        if (!entry.file) {
+            outcomes[i].result = SaveResult::Unchanged;
+            continue;
+        }
         if (::renameat(entry.folder.Get(), entry.file->Name().c_str(), entry.folder.Get(),
                        entry.name.c_str()) != 0) {
             outcomes[i].result = SaveResult::Failed;

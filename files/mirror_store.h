@@ -19,6 +19,9 @@ struct MirrorTarget {
     std::string root;      // the output folder as given; it is followed if it is a link
     std::string relative;  // the path below root, names joined by "/"; no "." or ".." names
     mode_t mode = 0644;    // permission bits the file gets
+    // With keep_times the file gets these access and modification times; without, it keeps the
+    // times of its write.
+    bool keep_times = true;
     struct timespec atime {};
     struct timespec mtime {};
     // The file the bytes come from: never replaced, even when reached through the output folder.
@@ -29,7 +32,9 @@ struct MirrorTarget {
     std::string Path() const;
 };
 
-// Writes bytes as the file root/relative. The folders below root are made as needed, each
+// Writes bytes as the file root/relative, unless a regular file of that name already holds
+// exactly those bytes with the target's mode (and its times, with keep_times): that one is left
+// as it is, times included. The folders below root are made as needed, each
 // reached without following a symbolic link (a link planted below root is refused, never
 // written through); the bytes go to a new temporary file in the same folder, which gets the
 // mode and times and then takes the name (replacing a file or link of that name, never what a
@@ -46,7 +51,8 @@ void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
 
 // Files of a mirrored tree written in groups, so that the waits for the disk are shared: each
 // file is written whole under its temporary name as it is added; Commit waits for the disk once
-// (with Durability::Synced), gives every file its name, and waits once more. A file is never seen
+// (with Durability::Synced), gives every file its name, and waits once more. A target that holds
+// its bytes already is left as it is (as WriteMirrorFile does), its outcome Unchanged. A file is never seen
 // under its name before it is whole, and a stopped process leaves at most temporary files.
 class MirrorGroup {
   public:
@@ -69,7 +75,8 @@ class MirrorGroup {
 
   private:
     struct Entry;
-    void Add(const MirrorTarget& target, std::uint64_t length, const std::function<bool(int)>& fill);
+    void Add(const MirrorTarget& target, std::uint64_t length, const std::function<bool(int)>& fill,
+             const std::function<bool(int, const std::string&)>& holds_already);
 
     Durability durability_;
     bool stop_at_failure_;

@@ -13,4 +13,5 @@ packages=$(cd "$build" && pwd)/packages
 rm -f "$packages"/*.deb
 cpack -G DEB -B "$packages" --config "$build/CPackConfig.cmake"
 # apt-get takes a local package file only when its path has a slash.
-"$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$packages"/*.deb
+"$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout="${TERSANOVA_APT_LOCK_WAIT:-600}" install -y "$packages"/*.deb

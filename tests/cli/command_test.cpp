@@ -51,7 +51,7 @@ using InPlace = CliTest;
 TEST_F(InPlace, StoresTheCompressedTextAndPrintsTheTable) {
     Write("index.html", kPage);
     Write("empty.css", "");
-    const ProcessResult r = Cli({"index.html", "empty.css"});
+    const ProcessResult r = Cli({"--classic", "index.html", "empty.css"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Read("index.html"), kPageCompressed);
@@ -66,7 +66,7 @@ TEST_F(InPlace, StoresTheCompressedTextAndPrintsTheTable) {
 
 TEST_F(InPlace, QuietPrintsNothing) {
     Write("a.htm", kPage);
-    const ProcessResult r = Cli({"-q", "a.htm"});
+    const ProcessResult r = Cli({"-q", "--classic", "a.htm"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(Read("a.htm"), kPageCompressed);
@@ -92,11 +92,11 @@ TEST_F(ToStdout, FromFilesIsByteIdenticalToWhatInPlaceStores) {
     Write("one/b.html", kPage);
     Write("two/a.html", kMixed);
     Write("two/b.html", kPage);
-    const ProcessResult c = Cli({"-c", "one/a.html", "one/b.html"});
+    const ProcessResult c = Cli({"-c", "-v", "--classic", "one/a.html", "one/b.html"});
     EXPECT_EQ(c.status, 0);
     EXPECT_EQ(Read("one/a.html"), kMixed);  // no file changed
     EXPECT_EQ(Read("one/b.html"), kPage);
-    ASSERT_EQ(Cli({"-q", "two/a.html", "two/b.html"}).status, 0);
+    ASSERT_EQ(Cli({"-q", "--classic", "two/a.html", "two/b.html"}).status, 0);
     EXPECT_EQ(c.out, Read("two/a.html") + Read("two/b.html"));
     EXPECT_EQ(Read("two/a.html"), "abcde \xC5\xBC\xF3\xB1 f");
     // The report went to standard error.
@@ -105,7 +105,8 @@ TEST_F(ToStdout, FromFilesIsByteIdenticalToWhatInPlaceStores) {
 
 TEST_F(ToStdout, ReadsStandardInputWithoutFileOrWithDash) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-c", "-q"}, std::vector<std::string>{"-cq", "-"}}) {
+         {std::vector<std::string>{"-cw", "-q"}, std::vector<std::string>{"-cqw", "-"},
+          std::vector<std::string>{"--classic", "-c"}}) {
         const ProcessResult r = Cli(args, kPage);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, kPageCompressed);
@@ -197,7 +198,7 @@ TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {
     const std::vector<FileRow> expected = {WindowRow(Path("site/big.html"), "pl_PL.UTF-8"),
                                            WindowRow(Path("site/mixed.txt"), "pl_PL.UTF-8")};
     const ProcessResult r =
-        Cli({"-n", "--format", "tsv", Path("site/big.html"), Path("site/mixed.txt")}, {},
+        Cli({"-n", "--classic", "--format", "tsv", Path("site/big.html"), Path("site/mixed.txt")}, {},
             "pl_PL.UTF-8");
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> lines = Lines(r.out);
@@ -236,11 +237,11 @@ std::string ParsedJson(const std::string& document) {
 TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
     Write("index.html", kPage);  // 36 bytes, 19 after; counts 41 and 20 (loaded with CR LF)
     Write("b\xE9.htm", "x");     // a Latin-1 name, not valid UTF-8
-    const ProcessResult r = Cli({"-k", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    const ProcessResult r = Cli({"-kw", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ParsedJson(r.out),
               "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
-              "[\"b\\u00e9.htm\", 1, 1, 2, 2, 0, \"0 %\", false]\n"
+              "[\"b\\ufffd.htm\", 1, 1, 2, 2, 0, \"0 %\", false]\n"
               "[\"missing.html\", \"Cannot open file missing.html: No such file or directory.\"]\n"
               "[2, 1, 37, 20, 43, 22, 48, \"48 %\"]\n");
     // stderr still tells, as in every format.
@@ -248,7 +249,7 @@ TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
 
     // Stopped by the first failure: still one whole document, with what was done.
     Write("index.html", kPage);
-    const ProcessResult stopped = Cli({"--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    const ProcessResult stopped = Cli({"-w", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
     EXPECT_EQ(stopped.status, 1);
     EXPECT_EQ(ParsedJson(stopped.out),
               "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
@@ -258,10 +259,10 @@ TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
 
 TEST_F(Formats, JsonBytesOfStandardOutputAndInputAreWhatWasReadAndWritten) {
     Write("index.html", kPage);
-    const ProcessResult file = Cli({"-c", "--format=json", "index.html"});
+    const ProcessResult file = Cli({"-cw", "--format=json", "index.html"});
     EXPECT_EQ(file.out, kPageCompressed);
     EXPECT_EQ(ParsedJson(file.err).substr(0, 30), "[\"index.html\", 36, 19, 41, 20,");
-    const ProcessResult input = Cli({"-c", "--format=json"}, kPage);
+    const ProcessResult input = Cli({"-cw", "--format=json"}, kPage);
     EXPECT_EQ(ParsedJson(input.err).substr(0, 21), "[\"-\", 36, 19, 41, 20,");
 }
 
@@ -275,7 +276,7 @@ TEST_F(Recursive, WalksFoldersInSortedOrderTakingKnownTypesOnly) {
     Write("site/b/c/deep.xml", kPage);
     Write("outside/linked.html", kPage);
     std::filesystem::create_directory_symlink("../outside", Path("site/link"));
-    const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
+    const ProcessResult r = Cli({"-rw", "--format=tsv", "site"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> paths;
     for (const std::string& line : Lines(r.out)) paths.push_back(Cells(line).at(1));
@@ -302,14 +303,14 @@ TEST_F(Recursive, LinksInsideTheTreeAreFollowedOnlyWhenAsked) {
     std::filesystem::create_directory_symlink(".", Path("site/loop"));  // to the folder it is in
     std::filesystem::create_directory_symlink("site", Path("named"));    // named as an operand
 
-    const ProcessResult walked = Cli({"-r", "--format=tsv", "site", "named"});
+    const ProcessResult walked = Cli({"-rw", "--format=tsv", "site", "named"});
     EXPECT_EQ(walked.status, 0) << walked.err;
     // "named" is the same tree: its files were done already under "site".
     EXPECT_EQ(RowPaths(walked.out), (std::vector<std::string>{"site/own.html"}));
     EXPECT_EQ(Read("outside/file.html"), kPage);
     EXPECT_EQ(Read("outside/folder/in.html"), kPage);
 
-    const ProcessResult followed = Cli({"-r", "-L", "--format=tsv", "named"});
+    const ProcessResult followed = Cli({"-rw", "-L", "--format=tsv", "named"});
     EXPECT_EQ(followed.status, 0) << followed.err;
     EXPECT_EQ(RowPaths(followed.out),
               (std::vector<std::string>{"named/own.html", "named/to-file.html",
@@ -324,7 +325,7 @@ TEST_F(Recursive, AFileReachedTwiceIsDoneOnce) {
     std::filesystem::create_symlink("a.html", Path("soft.html"));
     Write("site/x.html", kPage);
     std::filesystem::create_hard_link(Path("site/x.html"), Path("site/y.html"));
-    const ProcessResult r = Cli({"--format=tsv", "-r", "a.html", "hard.html", "soft.html", "a.html",
+    const ProcessResult r = Cli({"--format=tsv", "-rw", "a.html", "hard.html", "soft.html", "a.html",
                                  "./a.html", "site", "site/y.html", "site/x.html"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(RowPaths(r.out), (std::vector<std::string>{"a.html", "site/x.html"}));
@@ -374,7 +375,7 @@ TEST_F(Recursive, WalksAndCompressesTreesDeeperThanPathMax) {
     Write("site/a.html", kPage);
     Write("site/z.html", kPage);
     const std::string deep = WriteDeep(Path("site"), kPage);
-    const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
+    const ProcessResult r = Cli({"-rw", "--format=tsv", "site"});
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
     EXPECT_EQ(RowPaths(r.out),
               (std::vector<std::string>{"site/a.html", "site/" + deep, "site/z.html"}));
@@ -461,7 +462,7 @@ class Failures : public CliTest {
 
 TEST_F(Failures, FirstErrorStopsTheBatchAndEarlierFilesStayDone) {
     const ProcessResult r =
-        Cli({"--format=tsv", "a.html", "missing.html", "readonly.html", "b.html"});
+        Cli({"-w", "--format=tsv", "a.html", "missing.html", "readonly.html", "b.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tersanova-cli: Cannot open file missing.html: No such file or directory.\n");
     EXPECT_EQ(Lines(r.out).size(), 1u);
@@ -471,7 +472,7 @@ TEST_F(Failures, FirstErrorStopsTheBatchAndEarlierFilesStayDone) {
 }
 
 TEST_F(Failures, KeepGoingReportsEachFailureAndDoesTheRest) {
-    const ProcessResult r = Cli({"-k", "a.html", "missing.html", "readonly.html", "b.html"});
+    const ProcessResult r = Cli({"-kw", "a.html", "missing.html", "readonly.html", "b.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "tersanova-cli: Cannot open file missing.html: No such file or directory.\n"
@@ -540,7 +541,7 @@ TEST_F(SafeProfile, KeepsPreAndScriptAsTheFileHasThemAndCountsSizeInAsTheDefault
     const ProcessResult safe = Cli({"-s", "--format=tsv", "a.html"});
     ASSERT_EQ(safe.status, 0) << safe.err;
     EXPECT_EQ(Read("a.html"), kSafePageCompressed);
-    const ProcessResult plain = Cli({"--format=tsv", "b.html"});
+    const ProcessResult plain = Cli({"--classic", "--format=tsv", "b.html"});
     EXPECT_EQ(Cells(Lines(safe.out).at(0)).at(2), Cells(Lines(plain.out).at(0)).at(2));
     // Standard input and -c give the same text and row.
     const ProcessResult from_stdin = Cli({"--safe", "-c", "--format=tsv"}, kSafePage);
@@ -588,7 +589,9 @@ TEST_F(Information, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.err, "");
     const ProcessResult version = Cli({"--vers"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(Lines(version.out).at(0), "Tersanova 1.1.0.0");
+    EXPECT_EQ(Lines(version.out).at(0), "tersanova-cli (Tersanova) 1.1.0.0");
+    EXPECT_EQ(Lines(version.out).at(1), "Copyright (C) 2026 Velmora");
+    EXPECT_NE(Lines(version.out).at(2).find("licence"), std::string::npos);
     EXPECT_EQ(Cli({"-h"}).out, help.out);
     EXPECT_EQ(Cli({"-V"}).out, version.out);
 }
@@ -598,7 +601,8 @@ TEST_F(Information, HelpNamesEveryOption) {
     for (const char* option :
          {"-c, --stdout", "-n, --dry-run", "--format=FORMAT", "-k, --keep-going", "-q, --quiet",
           "-r, --recursive", "-L, --dereference", "-a, --all", "--exclude=PATTERN", "--types=LIST",
-          "--no-sync", "-s, --safe", "-o, --output=DIR", "--min-saving=PERCENT", "-j, --jobs=N",
+          "--no-sync", "-s, --safe", "-w, --classic", "--type=TYPE", "-v, --verbose",
+          "-p, --preserve", "-o, --output=DIR", "--min-saving=PERCENT", "-j, --jobs=N",
           "-h, --help", "-V, --version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

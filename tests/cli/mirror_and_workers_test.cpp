@@ -67,7 +67,7 @@ class Output : public CliTest {
 TEST_F(Output, MirrorsTheFolderContentsCompressingPagesAndCopyingTheRest) {
     MakeSite();
     const struct timespec index_time = ModificationTime(Path("site/index.html"));
-    const ProcessResult r = Cli({"-r", "-o", "dist/web", "--format=tsv", "site"});
+    const ProcessResult r = Cli({"-rwp", "-o", "dist/web", "--format=tsv", "site"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // Rows for the pages only, in walk order.
@@ -80,7 +80,7 @@ TEST_F(Output, MirrorsTheFolderContentsCompressingPagesAndCopyingTheRest) {
     EXPECT_EQ(Read("dist/web/style/main.css"), kPageCompressed);
     EXPECT_EQ(Read("dist/web/img/logo.png"), kPicture);
     EXPECT_EQ(Read("dist/web/robots"), "User-agent: *\n");
-    // Modes and times kept, compressed or copied.
+    // Modes kept, and with -p times, compressed or copied.
     EXPECT_EQ(Mode(Path("dist/web/img/logo.png")) & 07777, 0604u);
     EXPECT_EQ(Mode(Path("dist/web/style/main.css")) & 07777, 0640u);
     for (const char* file : {"index.html", "style/main.css", "img/logo.png"}) {
@@ -94,7 +94,7 @@ TEST_F(Output, MirrorsTheFolderContentsCompressingPagesAndCopyingTheRest) {
 
     // Again over the same folder: every file replaced whole, nothing else left there.
     Write("site/index.html", kPage + "<b>new</b>");
-    const ProcessResult again = Cli({"-r", "-q", "-o", "dist/web", "site"});
+    const ProcessResult again = Cli({"-rw", "-q", "-o", "dist/web", "site"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(Read("dist/web/index.html"), kPageCompressed + "<b>new</b>");
     EXPECT_EQ(Entries(Path("dist/web")).size(), 6u);
@@ -102,9 +102,9 @@ TEST_F(Output, MirrorsTheFolderContentsCompressingPagesAndCopyingTheRest) {
 
 TEST_F(Output, AFileGoesInByItsNameAndOnlyWithDryRunNothingIsWritten) {
     Write("a/b.html", kPage);
-    EXPECT_EQ(Cli({"-q", "-n", "-o", "out", "a/b.html"}).status, 0);
+    EXPECT_EQ(Cli({"-qw", "-n", "-o", "out", "a/b.html"}).status, 0);
     EXPECT_FALSE(std::filesystem::exists(Path("out")));
-    const ProcessResult r = Cli({"-q", "-o", "out", "a/b.html"});
+    const ProcessResult r = Cli({"-qw", "-o", "out", "a/b.html"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Entries(Path("out")), (std::set<std::string>{"b.html"}));
     EXPECT_EQ(Read("out/b.html"), kPageCompressed);
@@ -150,7 +150,7 @@ TEST_F(Output, NeverWritesThroughALinkPlantedInTheOutputFolder) {
     std::filesystem::create_directories(Path("dist"));
     std::filesystem::create_directory_symlink("../outside", Path("dist/img"));
     std::filesystem::create_symlink("../outside/victim.html", Path("dist/index.html"));
-    const ProcessResult r = Cli({"-r", "-k", "-q", "-o", "dist", "site"});
+    const ProcessResult r = Cli({"-rw", "-k", "-q", "-o", "dist", "site"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "tersanova-cli: Cannot create file dist/img/logo.png: Not a directory.\n");
@@ -169,7 +169,7 @@ TEST_F(NotStored, AFileThatWouldNotChangeKeepsItsTimeAndItsRow) {
     MakeOld(Path("done.html"));
     const struct timespec before = ModificationTime(Path("done.html"));
     for (const char* sync : {"--no-sync", "-k"}) {
-        const ProcessResult r = Cli({sync, "--format=tsv", "done.html", "new.html"});
+        const ProcessResult r = Cli({sync, "-w", "--format=tsv", "done.html", "new.html"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
                   "done.html\tdone.html\t0.02 KB\t0.02 KB\t0.00 KB\t0 %");
@@ -179,20 +179,21 @@ TEST_F(NotStored, AFileThatWouldNotChangeKeepsItsTimeAndItsRow) {
 }
 
 TEST_F(NotStored, MinSavingStoresOnlyAboveItAndMarksTheRestInEveryFormat) {
-    // little saves 8 % (counts 12 and 11): not above 8, so left alone; kPage saves 51 %.
+    // little saves 8 % (counts 12 and 11): not above 8, so left alone, and its row says it
+    // saved nothing; kPage saves 51 %.
     const std::string little = "<b>x</b>  y";
     struct Case {
         std::string format;
         std::string mark;
     };
-    for (const Case& c : {Case{"tsv", "0.00 KB\t8 %\tleft alone\n"},
+    for (const Case& c : {Case{"tsv", "0.00 KB\t0 %\tleft alone\n"},
                           Case{"json", "\"left_alone\":true"}, Case{"table", "  left alone\n"}}) {
         Write("little.html", little);
         Write("page.html", kPage);
         MakeOld(Path("little.html"));
         const struct timespec before = ModificationTime(Path("little.html"));
         const ProcessResult r =
-            Cli({"--min-saving=8", "--format=" + c.format, "little.html", "page.html"});
+            Cli({"-w", "--min-saving=8", "--format=" + c.format, "little.html", "page.html"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(c.mark), std::string::npos) << r.out;
         EXPECT_EQ(Read("little.html"), little);
@@ -201,7 +202,8 @@ TEST_F(NotStored, MinSavingStoresOnlyAboveItAndMarksTheRestInEveryFormat) {
     }
     // With an output folder the page left alone is copied as it is.
     Write("little.html", little);
-    const ProcessResult r = Cli({"-q", "--min-saving=8", "-o", "out", "little.html", "page.html"});
+    const ProcessResult r =
+        Cli({"-qw", "--min-saving=8", "-o", "out", "little.html", "page.html"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Read("out/little.html"), little);
     EXPECT_EQ(Read("out/page.html"), Read("page.html"));

@@ -32,8 +32,13 @@ TEST(ParseOptions, MixesClustersLongNamesPrefixesAndOperands) {
 TEST(ParseOptions, EveryOptionReachesItsField) {
     const Options o = ParseOptions({"-sLa", "--no-s", "-o", "dist", "--exclude=node_modules",
                                     "site", "--exc", "*.min.*", "--types=html,.CSS,*.js",
-                                    "--min-saving", "5", "-j3", "--ty", "txt"});
-    EXPECT_EQ(o.profile, Profile::Safe);
+                                    "--min-saving", "5", "-j3", "--types", "txt", "-wp",
+                                    "--type", "css", "-qv"});
+    EXPECT_EQ(o.profile, Profile::Default);  // -w after -s: the last one counts
+    EXPECT_TRUE(o.preserve);
+    EXPECT_EQ(o.input_type, FileType::StyleSheet);
+    EXPECT_TRUE(o.verbose);
+    EXPECT_FALSE(o.quiet);  // -v after -q
     EXPECT_TRUE(o.dereference);
     EXPECT_TRUE(o.all);
     EXPECT_TRUE(o.no_sync);
@@ -45,8 +50,10 @@ TEST(ParseOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(o.operands, (std::vector<std::string>{"site"}));
 
     const Options defaults = ParseOptions({"a.html"});
-    EXPECT_EQ(defaults.profile, Profile::Default);
-    EXPECT_FALSE(defaults.no_sync || defaults.dereference || defaults.all);
+    EXPECT_EQ(defaults.profile, Profile::Safe);
+    EXPECT_EQ(defaults.input_type, FileType::Markup);
+    EXPECT_FALSE(defaults.no_sync || defaults.dereference || defaults.all || defaults.preserve ||
+                 defaults.verbose);
     EXPECT_TRUE(defaults.output_dir.empty() && defaults.excludes.empty() && defaults.types.empty());
     EXPECT_FALSE(defaults.min_saving.has_value());
     EXPECT_EQ(defaults.jobs, 0u);
@@ -103,10 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid argument '' for '--exclude'; give a pattern of names or paths"},
         BadLine{{"--types=html,,css"},
                 "invalid argument 'html,,css' for '--types'; give file name extensions separated "
-                "by commas, such as 'html,css,js'"},
+                "by commas, such as 'html,css'"},
+        BadLine{{"--type=js"},
+                "invalid argument 'js' for '--type'; valid arguments are 'html', 'css' and 'txt'"},
+        BadLine{{"--ty=css"},
+                "option '--ty' is ambiguous; possibilities: '--type' '--types'"},
         BadLine{{"--types=a/b"},
                 "invalid argument 'a/b' for '--types'; give file name extensions separated by "
-                "commas, such as 'html,css,js'"},
+                "commas, such as 'html,css'"},
         BadLine{{"-j", "-1"},
                 "invalid argument '-1' for '--jobs'; valid arguments are whole numbers from 0 to "
                 "1024"},
@@ -213,11 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
         JsonCase{"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x82\xAC \xF0\x9F\x98\x80",
                  "\"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
-        JsonCase{"\xE9t\xE9", "\"\\u00e9t\\u00e9\""},                        // Latin-1
-        JsonCase{"\xC5", "\"\\u00c5\""},                                     // cut sequence
-        JsonCase{"\xC0\xAF", "\"\\u00c0\\u00af\""},                          // overlong
-        JsonCase{"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},               // surrogate
-        JsonCase{"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""}));  // above U+10FFFF
+        // A byte that is not part of valid UTF-8 becomes U+FFFD, never a character it might
+        // stand for in another charset: "\xE9" must not read as the UTF-8 name "\xC3\xA9".
+        JsonCase{"\xE9t\xE9", "\"\uFFFDt\uFFFD\""},                // Latin-1
+        JsonCase{"\xC5", "\"\uFFFD\""},                              // cut sequence
+        JsonCase{"\xC0\xAF", "\"\uFFFD\uFFFD\""},                    // overlong
+        JsonCase{"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},          // surrogate
+        JsonCase{"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""}));  // above U+10FFFF
 
 TEST(TsvLine, EscapesSeparatorsSoEveryLineHasSixCells) {
     FileRow row;
@@ -318,19 +331,23 @@ FileRow Row(const std::string& path, std::int32_t in, std::int32_t out, bool lef
     return row;
 }
 
-TEST(LeftAlone, IsMarkedInEveryFormat) {
+TEST(LeftAlone, IsMarkedInEveryFormatAndLeftOutOfTheTotal) {
     const std::vector<FileRow> rows = {Row("a.html", 2048, 1024, false),
-                                       Row("b.html", 2048, 2000, true)};
+                                       Row("b.html", 2048, 2048, true)};
     EXPECT_EQ(TableReport(rows, "."),
-              "File    Path     Size in  Size out  Release size  Ratio  Note\n"
-              "a.html  a.html   2.00 KB   1.00 KB       1.00 KB   50 %\n"
-              "b.html  b.html   2.00 KB   1.95 KB       0.05 KB    2 %  left alone\n"
-              "Total   2 files  4.00 KB   2.95 KB       1.05 KB   26 %\n");
+              "File    Path    Size in  Size out  Release size  Ratio  Note\n"
+              "a.html  a.html  2.00 KB   1.00 KB       1.00 KB   50 %\n"
+              "b.html  b.html  2.00 KB   2.00 KB       0.00 KB    0 %  left alone\n"
+              "Total   1 file  2.00 KB   1.00 KB       1.00 KB   50 %\n");
     EXPECT_EQ(TsvLine(rows[0]), "a.html\ta.html\t2.00 KB\t1.00 KB\t1.00 KB\t50 %\n");
-    EXPECT_EQ(TsvLine(rows[1]), "b.html\tb.html\t2.00 KB\t1.95 KB\t0.05 KB\t2 %\tleft alone\n");
+    EXPECT_EQ(TsvLine(rows[1]), "b.html\tb.html\t2.00 KB\t2.00 KB\t0.00 KB\t0 %\tleft alone\n");
     const std::string json = JsonReport(rows, {}, ".");
     EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":false}"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"ratio\":2,\"left_alone\":true}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ratio\":0,\"left_alone\":true}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"total\":{\"files\":1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"bytes_in\":2055,\"bytes_out\":1023,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":1,\"failed\":0}}"), std::string::npos)
+        << json;
 }
 
 TEST(JsonReport, GivesNumbersBesideTheTextsAndTheFailedFiles) {
@@ -351,12 +368,27 @@ TEST(JsonReport, GivesNumbersBesideTheTextsAndTheFailedFiles) {
         "],\n"
         "\"total\":{\"files\":1,\"size_in\":\"2,93 KB\",\"size_out\":\"0,98 KB\","
         "\"release_size\":\"1,95 KB\",\"ratio_text\":\"66 %\",\"bytes_in\":3007,"
-        "\"bytes_out\":999,\"count_in\":3000,\"count_out\":1000,\"ratio\":66,\"failed\":2}}\n");
+        "\"bytes_out\":999,\"count_in\":3000,\"count_out\":1000,\"ratio\":66,\"left_alone\":0,"
+        "\"failed\":2}}\n");
     EXPECT_EQ(JsonReport({}, {}, "."),
               "{\"files\":[],\n\"failed\":[],\n\"total\":{\"files\":0,\"size_in\":\"0.00 KB\","
               "\"size_out\":\"0.00 KB\",\"release_size\":\"0.00 KB\",\"ratio_text\":\"0 %\","
               "\"bytes_in\":0,\"bytes_out\":0,\"count_in\":0,\"count_out\":0,\"ratio\":0,"
-              "\"failed\":0}}\n");
+              "\"left_alone\":0,\"failed\":0}}\n");
+}
+
+TEST(JsonReport, ANameThatIsNotUtf8CarriesItsBytes) {
+    // "caf\xC3\xA9" in UTF-8 and "caf\xE9" in Latin-1: two files, never one entry twice.
+    const std::string json =
+        JsonReport({Row("caf\xC3\xA9.html", 10, 5, false), Row("caf\xE9.html", 10, 5, false)},
+                   {{"caf\xE9.htm", "x"}}, ".");
+    EXPECT_NE(json.find("\"path\":\"caf\xC3\xA9.html\",\"size_in\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"path\":\"caf\uFFFD.html\",\"path_bytes\":\"636166e92e68746d6c\","),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"path\":\"caf\uFFFD.htm\",\"path_bytes\":\"636166e92e68746d\","),
+              std::string::npos)
+        << json;
 }
 
 TEST(ErrorText, AddsTheSystemsReasonWhereThereIsOne) {

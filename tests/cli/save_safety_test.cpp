@@ -112,6 +112,7 @@ TEST_P(BatchKills, LeaveEveryPageOldOrNew) {
         args.push_back("--no-sync");
     }
     args.push_back("-q");
+    args.push_back("--classic");  // the pages are checked against the window program's text
     for (int i = 0; i < kPages; ++i) {
         pages.push_back(Page(24 << 10, i));
         args.push_back(Path(PageName(i)));
@@ -185,7 +186,7 @@ TEST_P(OutputKills, LeaveEveryOutputFileAbsentOrWhole) {
         Write("src/" + PageName(i), pages.back());
         Write("src/data" + std::to_string(i) + ".bin", pages.back());  // copied as it is
     }
-    std::vector<std::string> args{"-q", "-j2", "-r", "-o", Path("dist"), Path("src")};
+    std::vector<std::string> args{"-q", "--classic", "-j2", "-r", "-o", Path("dist"), Path("src")};
     if (GetParam()) {
         args.insert(args.begin(), "--no-sync");
     }

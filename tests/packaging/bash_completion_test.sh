@@ -75,6 +75,9 @@ offers '' 'tersanova-cli --exclude '
 offers '' 'tersanova-cli --min-saving='
 offers '' 'tersanova-cli --version '
 offers '0' 'tersanova-cli -j 0'
+offers 'css' 'tersanova-cli -c --type=c'
+offers 'css html txt' 'tersanova-cli --type '
+offers '--classic' 'tersanova-cli --cl'
 
 # Every long option that --help names is offered after "--".
 complete_line 'tersanova-cli --'

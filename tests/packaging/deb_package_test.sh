@@ -69,6 +69,13 @@ holds() {
 
 "$cpack" -G DEB -B "$work/packages" --config "$build/CPackConfig.cmake"
 cli_deb=$(ls "$work"/packages/tersanova-cli_*.deb)
+# Built again from the same tree a moment later, the packages are the same byte for byte.
+sleep 1
+"$cpack" -G DEB -B "$work/again" --config "$build/CPackConfig.cmake" >/dev/null
+for deb in "$work"/packages/*.deb; do
+    cmp "$deb" "$work/again/$(basename "$deb")" ||
+        fail "$(basename "$deb") differs when built twice"
+done
 for deb in "$work"/packages/*.deb; do
     dpkg-deb -I "$deb"
     dpkg-deb -c "$deb"
@@ -108,7 +115,7 @@ if ldd /usr/bin/tersanova-cli | grep -i 'qt'; then
     fail "the installed tersanova-cli links Qt"
 fi
 printf '<p>\n  Hello   world\n</p>\n<!-- note -->\n' >"$work/page.html"
-report=$(LC_ALL=C.UTF-8 /usr/bin/tersanova-cli --format=tsv "$work/page.html")
+report=$(LC_ALL=C.UTF-8 /usr/bin/tersanova-cli --classic --format=tsv "$work/page.html")
 expected=$(printf 'page.html\t%s\t0.04 KB\t0.02 KB\t0.02 KB\t54 %%' "$work/page.html")
 if [ "$report" != "$expected" ]; then
     echo "unexpected report: $report"
@@ -118,7 +125,8 @@ fi
 if [ "$(cat "$work/page.html")" != "<p> Hello world</p>" ]; then
     fail "unexpected file content: $(cat "$work/page.html")"
 fi
-/usr/bin/tersanova-cli --version | head -n 1 | grep -q '^Tersanova ' || fail "no version line"
+/usr/bin/tersanova-cli --version | head -n 1 | grep -q '^tersanova-cli (Tersanova) ' ||
+    fail "no version line"
 # (The manual pages are checked in the packages' contents above: minimal systems may be set to
 # leave manual pages out when packages are installed.)
 
