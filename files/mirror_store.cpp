@@ -12,19 +12,13 @@
 #include <utility>
 
 #include "files/copy_content.h"
+#include "files/new_file.h"
+#include "system/disk_sync.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
 
 namespace tersanova {
 namespace {
-
-bool Synced(int fd) {
-    int result;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
 
 // Opens (making it when missing) the folder that holds the target, one name at a time from the
 // root on, never following a link below the root. Leaves the file's own name in name.
@@ -63,50 +57,6 @@ FileDescriptor OpenTargetFolder(const MirrorTarget& target, std::string& name) {
         folder = FileDescriptor(fd);
     }
 }
-
-// A new file beside the target, named after it (".NAME.tersanova-tmp"); removed again unless
-// kept. One that a stopped run left behind is replaced, so the next run over the same tree leaves
-// none.
-class TemporaryFile {
-  public:
-    TemporaryFile(int folder, const std::string& name, const MirrorTarget& target)
-        : folder_(folder) {
-        name_.assign(1, '.');
-        name_.append(name, 0, 200);
-        name_.append(".tersanova-tmp");
-        for (int attempt = 0; attempt < 2 && !file_.IsOpen(); ++attempt) {
-            file_ = FileDescriptor(::openat(folder, name_.c_str(),
-                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                            0600));
-            if (!file_.IsOpen() && (errno != EEXIST || ::unlinkat(folder, name_.c_str(), 0) != 0)) {
-                break;
-            }
-        }
-        if (!file_.IsOpen()) {
-            throw EFCreateError(target.Path(), errno);
-        }
-    }
-    ~TemporaryFile() {
-        if (!kept_) {
-            file_ = FileDescriptor();
-            ::unlinkat(folder_, name_.c_str(), 0);
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int Get() const { return file_.Get(); }
-    const std::string& Name() const { return name_; }
-    void Keep() { kept_ = true; }
-    // Closes the file, keeping it until the object goes.
-    void Close() { file_ = FileDescriptor(); }
-
-  private:
-    int folder_;
-    std::string name_;
-    FileDescriptor file_;
-    bool kept_ = false;
-};
 
 // Opens the target's folder and checks the target's name: no folder, not the source itself.
 FileDescriptor OpenCheckedFolder(const MirrorTarget& target, std::string& name) {
@@ -178,38 +128,16 @@ auto FileReads(int from) {
     };
 }
 
-// Fills the temporary file and gives it the target's mode and times.
-void FillTemporary(const TemporaryFile& file, const MirrorTarget& target,
-                   const std::function<bool(int)>& fill) {
+// Fills the new file and gives it the target's mode and times.
+void FillNewFile(const NewFile& file, const MirrorTarget& target,
+                 const std::function<bool(int)>& fill) {
     if (!fill(file.Get())) {
-        throw EWriteError();
+        throw EWriteError(errno);
     }
     const struct timespec times[2] = {target.atime, target.mtime};
     if (::fchmod(file.Get(), target.mode & 07777) != 0 ||
         (target.keep_times && ::futimens(file.Get(), times) != 0)) {
         throw EFCreateError(target.Path(), errno);
-    }
-}
-
-void StoreMirrorFile(const MirrorTarget& target, Durability durability,
-                     const std::function<bool(int)>& fill,
-                     const std::function<bool(int, const std::string&)>& holds_already) {
-    std::string name;
-    const FileDescriptor folder = OpenCheckedFolder(target, name);
-    if (holds_already(folder.Get(), name)) {
-        return;
-    }
-    TemporaryFile file(folder.Get(), name, target);
-    FillTemporary(file, target, fill);
-    if (durability == Durability::Synced && !Synced(file.Get())) {
-        throw EWriteError();
-    }
-    if (::renameat(folder.Get(), file.Name().c_str(), folder.Get(), name.c_str()) != 0) {
-        throw EFCreateError(target.Path(), errno);
-    }
-    file.Keep();
-    if (durability == Durability::Synced && !Synced(folder.Get())) {
-        throw EWriteError();
     }
 }
 
@@ -226,24 +154,6 @@ std::string MirrorTarget::Path() const {
     return root + "/" + relative;
 }
 
-void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durability durability) {
-    StoreMirrorFile(
-        target, durability,
-        [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
-        [&](int folder, const std::string& name) {
-            return HoldsAlready(folder, name, target, bytes.size(), TextReads(bytes));
-        });
-}
-
-void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
-                    Durability durability) {
-    StoreMirrorFile(
-        target, durability, [&](int fd) { return CopyContent(from, fd, length); },
-        [&](int folder, const std::string& name) {
-            return HoldsAlready(folder, name, target, length, FileReads(from));
-        });
-}
-
 }  // namespace tersanova
 
 namespace tersanova {
@@ -252,7 +162,7 @@ struct MirrorGroup::Entry {
     std::string path;
     std::string name;
     FileDescriptor folder;
-    std::unique_ptr<TemporaryFile> file;
+    std::unique_ptr<NewFile> file;  // none for a target left as it is
 };
 
 MirrorGroup::MirrorGroup(Durability durability, bool stop_at_failure)
@@ -270,9 +180,11 @@ void MirrorGroup::Add(const MirrorTarget& target, std::uint64_t length,
         entries_.push_back(std::move(entry));  // no file: left as it is
         return;
     }
-    entry.file = std::make_unique<TemporaryFile>(entry.folder.Get(), entry.name, target);
-    FillTemporary(*entry.file, target, fill);
-    entry.file->Close();
+    entry.file = std::make_unique<NewFile>();
+    if (!entry.file->Make(entry.folder.Get(), entry.name)) {
+        throw EFCreateError(entry.path, errno);
+    }
+    FillNewFile(*entry.file, target, fill);
     bytes_ += length;
     entries_.push_back(std::move(entry));
 }
@@ -303,28 +215,23 @@ std::vector<SaveOutcome> MirrorGroup::Commit() {
     std::vector<Entry> entries = std::exchange(entries_, {});
     bytes_ = 0;
     const bool durable = durability_ == Durability::Synced;
-    // Every file system the group wrote to, flushed once.
-    const auto flush = [&] {
-        std::vector<dev_t> done;
-        bool ok = true;
-        for (const Entry& entry : entries) {
-            struct stat info {};
-            if (entry.file && ::fstat(entry.folder.Get(), &info) == 0 &&
-                std::find(done.begin(), done.end(), info.st_dev) == done.end()) {
-                done.push_back(info.st_dev);
-                ok = ::syncfs(entry.folder.Get()) == 0 && ok;
-            }
+    std::vector<int> written;
+    for (const Entry& entry : entries) {
+        if (entry.file) {
+            written.push_back(entry.file->Get());
         }
-        return ok;
-    };
+    }
     std::vector<SaveOutcome> outcomes(entries.size());
-    if (durable && !flush()) {
+    // The new bytes reach the disk before any of them takes a name.
+    if (durable && !SyncFileSystems(written)) {
+        const int error = errno;
         for (SaveOutcome& outcome : outcomes) {
             outcome.result = SaveResult::Failed;
-            outcome.error = std::make_exception_ptr(EWriteError());
+            outcome.error = std::make_exception_ptr(EWriteError(error));
         }
-        return outcomes;  // the temporary files go with the entries
+        return outcomes;  // the new files go with the entries
     }
+    std::vector<int> folders;
     bool stopped = false;
     for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
         Entry& entry = entries[i];
@@ -332,21 +239,22 @@ std::vector<SaveOutcome> MirrorGroup::Commit() {
             outcomes[i].result = SaveResult::Unchanged;
             continue;
         }
-        if (::renameat(entry.folder.Get(), entry.file->Name().c_str(), entry.folder.Get(),
-                       entry.name.c_str()) != 0) {
+        if (!entry.file->TakeName()) {
             outcomes[i].result = SaveResult::Failed;
             outcomes[i].error = std::make_exception_ptr(EFCreateError(entry.path, errno));
             stopped = stop_at_failure_;
             continue;
         }
-        entry.file->Keep();
         outcomes[i].result = SaveResult::Stored;
+        folders.push_back(entry.folder.Get());
     }
-    if (durable && !flush()) {
+    // The new names reach the disk.
+    if (durable && !folders.empty() && !SyncFolders(folders)) {
+        const int error = errno;
         for (SaveOutcome& outcome : outcomes) {
             if (outcome.result == SaveResult::Stored) {
                 outcome.result = SaveResult::Failed;
-                outcome.error = std::make_exception_ptr(EWriteError());
+                outcome.error = std::make_exception_ptr(EWriteError(error));
             }
         }
     }

@@ -32,28 +32,17 @@ struct MirrorTarget {
     std::string Path() const;
 };
 
-// Writes bytes as the file root/relative, unless a regular file of that name already holds
-// exactly those bytes with the target's mode (and its times, with keep_times): that one is left
-// as it is, times included. The folders below root are made as needed, each
-// reached without following a symbolic link (a link planted below root is refused, never
-// written through); the bytes go to a new temporary file in the same folder, which gets the
-// mode and times and then takes the name (replacing a file or link of that name, never what a
-// link points to). With Durability::Synced the file and its folder are on the disk on return.
-// Throws EFCreateError (with the system's reason) or EWriteError; a failed write leaves nothing
-// behind and the name as it was. A stopped process may leave the temporary file (a hidden
-// ".NAME.tersanova-tmp" beside the name), which the next store of the same name replaces.
-void WriteMirrorFile(const MirrorTarget& target, std::string_view bytes, Durability durability);
-
-// The same with the first length bytes of the open file from, copied in the kernel where the
-// system allows.
-void CopyMirrorFile(const MirrorTarget& target, int from, std::uint64_t length,
-                    Durability durability);
-
-// Files of a mirrored tree written in groups, so that the waits for the disk are shared: each
-// file is written whole under its temporary name as it is added; Commit waits for the disk once
-// (with Durability::Synced), gives every file its name, and waits once more. A target that holds
-// its bytes already is left as it is (as WriteMirrorFile does), its outcome Unchanged. A file is never seen
-// under its name before it is whole, and a stopped process leaves at most temporary files.
+// Files of a mirrored tree written in groups, so that the waits for the disk are shared. Each
+// file is written whole as it is added, as a new file beside its place (files/new_file.h) with
+// the target's mode (and times, with keep_times); Commit waits for the disk once per file system
+// (with Durability::Synced), gives every file its name, and flushes each folder once. The
+// folders below root are made as needed, each reached without following a symbolic link (a link
+// planted below root is refused, never written through); a name is taken by replacing the file
+// or link of that name, never what a link points to. A regular file of that name that already
+// holds exactly the bytes with the target's mode (and times, with keep_times) is left as it is,
+// its outcome Unchanged. A file is never seen under its name before it is whole, and a stopped
+// process leaves at most a temporary ".NAME.tersanova-tmp", which the next store of the name
+// replaces.
 class MirrorGroup {
   public:
     // With stop_at_failure, the first file that fails leaves the later ones of its group unnamed.
@@ -62,8 +51,9 @@ class MirrorGroup {
     MirrorGroup(const MirrorGroup&) = delete;
     MirrorGroup& operator=(const MirrorGroup&) = delete;
 
-    // Writes the bytes (or copies length bytes of the open file from) under a temporary name
-    // beside the target. Throws as WriteMirrorFile does; nothing is left behind then.
+    // Writes the bytes (or copies length bytes of the open file from) as a new file beside the
+    // target. Throws EFCreateError (with the system's reason) or EWriteError; nothing is left
+    // behind then.
     void AddText(const MirrorTarget& target, std::string_view bytes);
     void AddCopy(const MirrorTarget& target, int from, std::uint64_t length);
 
