@@ -9,7 +9,7 @@
 #include "cli/command.h"
 #include "cli/report.h"
 #include "cli/streams.h"
-#include "files/write_all.h"
+#include "system/write_all.h"
 #include "engine/kernels.h"
 #include "system/memory_reuse.h"
 #include "system/held_signals.h"

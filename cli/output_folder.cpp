@@ -15,6 +15,7 @@
 #include "cli/folder_walk.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
+#include "system/make_folders.h"
 
 namespace tersanova::cli {
 namespace {
@@ -157,21 +158,8 @@ void CheckOutputFolder(const Options& options) {
 }
 
 void MakeOutputFolder(const std::string& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return;
-    }
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at == folder.size() || folder[at] == '/') {
-            const std::string part = folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-                throw ECreateFolder(folder, errno);
-            }
-        }
-    }
-    const int why = ::stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    if (why != 0) {
-        throw ECreateFolder(folder, why);
+    if (!MakeFolders(folder)) {
+        throw ECreateFolder(folder, errno);
     }
 }
 

@@ -23,20 +23,6 @@ constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kLeftAloneMark = "left alone";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-bool IsUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-        } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
-            i += length;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
 // when it is not valid UTF-8, so that no two names give the same entry.
 std::string JsonPathFields(std::string_view path) {
@@ -91,6 +77,10 @@ void AppendJsonFields(std::string& out, const JsonFigures& f) {
 }  // namespace
 
 std::string ErrorText(const Exception& error) {
+    if (dynamic_cast<const ETextTooLarge*>(&error) != nullptr) {
+        // The window program's words name a control the command has not.
+        return "File too large (more than 2 GiB once its line breaks are CR LF).";
+    }
     if (error.Reason().empty()) {
         return WithFinalStop(error.Message());
     }

@@ -75,10 +75,16 @@ public:
 class EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
-    static EInvalidOperation MemoCapacity() { return EInvalidOperation("Text exceeds memo capacity"); }
     static EInvalidOperation NulBytes(const std::string& path) {
         return EInvalidOperation("File " + path + " contains NUL bytes");
     }
+};
+
+// A text longer than the text holder takes once its line breaks are CR LF. The message is the
+// window program's; the command line says it in words of its own (cli/report.h).
+class ETextTooLarge : public EInvalidOperation {
+public:
+    ETextTooLarge() : EInvalidOperation("Text exceeds memo capacity") {}
 };
 
 class EOutOfMemory : public Exception {

@@ -151,7 +151,7 @@ struct TypeCase {
 class KnownTypes : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(KnownTypes, FollowTheDialogPatterns) {
-    EXPECT_EQ(IsKnownType(GetParam().name), GetParam().known);
+    EXPECT_EQ(KnownTypeOf(GetParam().name).has_value(), GetParam().known);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, KnownTypes,
@@ -397,8 +397,12 @@ TEST(ErrorText, AddsTheSystemsReasonWhereThereIsOne) {
     EXPECT_EQ(ErrorText(EFCreateError("d", EISDIR)), "Cannot create file d: Is a directory.");
     EXPECT_EQ(ErrorText(EFOpenError("x.")), "Cannot open file x.");
     EXPECT_EQ(ErrorText(EWriteError()), "Stream write error.");
+    // The window program's words for a text too large name a control the command has not.
+    EXPECT_EQ(ErrorText(ETextTooLarge()),
+              "File too large (more than 2 GiB once its line breaks are CR LF).");
     // What the window program shows stays the message alone.
     EXPECT_STREQ(EFOpenError("x.html", ENOENT).what(), "Cannot open file x.html");
+    EXPECT_STREQ(ETextTooLarge().what(), "Text exceeds memo capacity");
 }
 
 }  // namespace
