@@ -14,7 +14,7 @@
 #include "files/mirror_store.h"
 #include "files/open_for_reading.h"
 #include "files/text_holder.h"
-#include "files/write_all.h"
+#include "system/write_all.h"
 #include "system/exceptions.h"
 #include "system/held_signals.h"
 
@@ -71,7 +71,7 @@ class PendingFiles {
         waiting_.push_back({index, std::move(row), waits, false});
     }
 
-    // The job's file as it stands, copied into the output tree; with_row: a page left alone,
+    // The job's file as it stands, copied into the output tree; with_row: a file of a known type left alone,
     // reported with its row.
     void AddCopy(std::size_t index, const FileJob& job, std::optional<FileRow> row) {
         const FileDescriptor file = OpenForReading(job.path);
