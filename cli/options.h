@@ -12,7 +12,6 @@ namespace tersanova::cli {
 
 enum class ReportFormat { Table, Tsv, Json };
 
-
 enum class Action {
     Run,      // work on the files
     Help,     // -h, --help
@@ -61,8 +60,8 @@ Options ParseOptions(const std::vector<std::string>& args);
 bool ReportWanted(const Options& options);
 
 // Checks what the options allow together: standard input is read only when nothing is stored,
-// options that contradict each other are refused, and so are options whose work this version
-// does not do yet. Throws UsageError.
+// and options that contradict each other (--output or --min-saving with --stdout) are refused.
+// Throws UsageError.
 void CheckOperands(const Options& options);
 
 }  // namespace tersanova::cli
