@@ -14,8 +14,8 @@
 #include "engine/size_counter.h"
 #include "files/text_file_reader.h"
 #include "files/text_holder.h"
-#include "system/write_all.h"
 #include "system/exceptions.h"
+#include "system/write_all.h"
 
 namespace tersanova::batch {
 

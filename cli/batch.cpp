@@ -82,7 +82,8 @@ void Batch::FileFailed(std::size_t index, const Exception& error) {
     progress_->Erase();
     // Every message on standard error names a file: one that names none ("Stream write error")
     // is said of the file being done.
-    const bool names_a_file = message.starts_with("Cannot ") || message.find(path) != std::string::npos;
+    const bool names_a_file =
+        message.starts_with("Cannot ") || message.find(path) != std::string::npos;
     ReportError(names_a_file ? message : path + ": " + message);
 }
 

@@ -125,9 +125,10 @@ std::string HelpText() {
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
-           "With no FILE, or when FILE is -, read standard input (with -c or -n only).\n"
-           + Wrapped(KnownTypesSentence() + " Folders are searched for them. Symbolic links found "
-                     "inside folders are not followed unless -L is given.") +
+           "With no FILE, or when FILE is -, read standard input (with -c or -n only).\n" +
+           Wrapped(KnownTypesSentence() +
+                   " Folders are searched for them. Symbolic links found "
+                   "inside folders are not followed unless -L is given.") +
            "A file reached more than once (a repeated FILE, a hard link, a link and its\n"
            "target) is done once.\n"
            "A file whose compressed text is exactly what it holds already is not rewritten:\n"

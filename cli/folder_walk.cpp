@@ -137,9 +137,8 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
         walked.push_back({Refused(folder, errno), {}});
     }
     fts_close(fts);
-    std::stable_sort(walked.begin(), walked.end(), [](const Walked& a, const Walked& b) {
-        return a.job.path < b.job.path;
-    });
+    std::stable_sort(walked.begin(), walked.end(),
+                     [](const Walked& a, const Walked& b) { return a.job.path < b.job.path; });
     return walked;
 }
 
@@ -206,8 +205,9 @@ std::vector<batch::FileJob> FindFiles(const Options& options, int input_fd) {
         if (!options.recursive || !IsFolder(operand)) {
             // A file that cannot be looked at is kept: its load says why.
             struct stat info {};
-            const bool seen_before = ::stat(operand.c_str(), &info) == 0 &&
-                                     !seen.FirstSighting({info.st_dev, info.st_ino}, LastName(operand));
+            const bool seen_before =
+                ::stat(operand.c_str(), &info) == 0 &&
+                !seen.FirstSighting({info.st_dev, info.st_ino}, LastName(operand));
             if (!seen_before) {
                 found.push_back(Found(operand, LastName(operand), info));
             }

@@ -17,15 +17,16 @@ struct WalkRules {
     bool all = false;                   // take hidden files and folders too
     std::vector<std::string> excludes;  // fnmatch patterns of names and relative paths
     TypeFilter types;
-    bool every_file = false;            // take the other regular files too, to copy as they are
+    bool every_file = false;  // take the other regular files too, to copy as they are
 };
 
 WalkRules WalkRulesOf(const Options& options);
 
 // Everything the batch works on, in batch order, one job a file: the operands as given ("-" is
 // standard input, read from input_fd, and no operand at all means standard input), folders
-// replaced by their walk when the options ask for it. A file is there once however often it is reached (the same device and inode:
-// a repeated operand, a hard link, a link and its target): later sightings are dropped.
+// replaced by their walk when the options ask for it. A file is there once however often it is
+// reached (the same device and inode: a repeated operand, a hard link, a link and its target):
+// later sightings are dropped.
 //
 // A walk takes the regular files of the folder's tree that the rules take, at any depth (deeper
 // than PATH_MAX too), sorted byte by byte by path so the order is the same on every run. Each path

@@ -42,7 +42,8 @@ std::vector<std::string_view> PatternsOf(const KnownTypeEntry& entry) {
     while (!rest.empty()) {
         const std::size_t semicolon = rest.find(';');
         patterns.push_back(rest.substr(0, semicolon));
-        rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        rest =
+            semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
     }
     return patterns;
 }

@@ -102,7 +102,7 @@ FileType ParseInputType(const std::string& value) {
         if (value == input.name) {
             return input.type;
         }
-        valid += &input == std::begin(kInputTypeNames)   ? ""
+        valid += &input == std::begin(kInputTypeNames)     ? ""
                  : &input == std::end(kInputTypeNames) - 1 ? " and "
                                                            : ", ";
         valid += '\'';
@@ -291,9 +291,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 namespace {
 
 bool ReadsStandardInput(const Options& options) {
-    return options.operands.empty() ||
-           std::find(options.operands.begin(), options.operands.end(), "-") !=
-               options.operands.end();
+    return options.operands.empty() || std::find(options.operands.begin(), options.operands.end(),
+                                                 "-") != options.operands.end();
 }
 
 }  // namespace

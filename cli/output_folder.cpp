@@ -58,8 +58,8 @@ std::optional<std::vector<std::string>> NamesBelow(const std::string& folder,
     if (top != nullptr && bottom != nullptr) {
         const std::string_view above(top);
         std::string_view below(bottom);
-        if (below.starts_with(above) && (below.size() == above.size() || above.ends_with('/') ||
-                                         below[above.size()] == '/')) {
+        if (below.starts_with(above) &&
+            (below.size() == above.size() || above.ends_with('/') || below[above.size()] == '/')) {
             below.remove_prefix(above.size());
             names.emplace();
             while (!below.empty()) {

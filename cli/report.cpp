@@ -157,8 +157,8 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         left_alone.push_back(row.left_alone);
     }
     left_alone.push_back(false);
-    const bool noted = std::any_of(rows.begin(), rows.end(),
-                                   [](const FileRow& row) { return row.left_alone; });
+    const bool noted =
+        std::any_of(rows.begin(), rows.end(), [](const FileRow& row) { return row.left_alone; });
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     lines.push_back({"Total", std::to_string(total.files) + (total.files == 1 ? " file" : " files"),
                      total.size_in, total.size_out, total.release_size, total.ratio});
@@ -274,8 +274,8 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         out += r == 0 ? "\n" : ",\n";
         out += "{\"file\":" + JsonString(row.caption);
         out += "," + JsonPathFields(row.path) + ",";
-        AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio,
-                               row.bytes_in, row.bytes_out, row.in_count, row.out_count,
+        AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio, row.bytes_in,
+                               row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
         out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false") + "}";
     }
@@ -283,15 +283,15 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
     out += "\"failed\":[";
     for (std::size_t f = 0; f < failed.size(); ++f) {
         out += f == 0 ? "\n" : ",\n";
-        out += "{" + JsonPathFields(failed[f].path) +
-               ",\"error\":" + JsonString(failed[f].error) + "}";
+        out += "{" + JsonPathFields(failed[f].path) + ",\"error\":" + JsonString(failed[f].error) +
+               "}";
     }
     out += failed.empty() ? "],\n" : "\n],\n";
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     out += "\"total\":{\"files\":" + std::to_string(total.files) + ",";
-    AppendJsonFields(out, {total.size_in, total.size_out, total.release_size, total.ratio,
-                           total.bytes_in, total.bytes_out, total.in_count, total.out_count,
-                           total.ratio_percent});
+    AppendJsonFields(
+        out, {total.size_in, total.size_out, total.release_size, total.ratio, total.bytes_in,
+              total.bytes_out, total.in_count, total.out_count, total.ratio_percent});
     out += ",\"left_alone\":" + std::to_string(total.left_alone);
     out += ",\"failed\":" + std::to_string(failed.size()) + "}}\n";
     return out;

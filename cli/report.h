@@ -26,7 +26,7 @@ std::string ErrorText(const Exception& error);
 // The figures of the rows together: those of the files stored summed (a file left alone saved
 // nothing and counts apart), texts written by the engine's rules.
 struct TotalRow {
-    std::size_t files = 0;  // the rows stored (or to be stored), which the figures sum
+    std::size_t files = 0;       // the rows stored (or to be stored), which the figures sum
     std::size_t left_alone = 0;  // the rows left alone, which they leave out
     std::int64_t in_count = 0;
     std::int64_t out_count = 0;

@@ -82,7 +82,7 @@ std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction re
 // Puts the bytes read, line breaks normalised, into the holder, and returns how many bytes were
 // read; `name` stands for the path in messages.
 std::size_t PutNormalised(ReadBytes read, const std::string& name, TextHolder& holder,
-                   const Charset& charset) {
+                          const Charset& charset) {
     Text& bytes = read.bytes;
     const std::size_t front = read.front;
     const char* const file_bytes = bytes.data() + front;
@@ -126,8 +126,8 @@ ReadBytes ReadFile(const std::string& path, FileIdentity& source) {
         throw EFOpenError(path, errno);
     }
     source = FileIdentity::Of(info);
-    read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
-                     ReadAt);
+    read =
+        ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), ReadAt);
     if (!read) {
         throw EFOpenError(path, errno);
     }

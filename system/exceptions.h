@@ -10,7 +10,7 @@
 namespace tersanova {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
@@ -19,10 +19,10 @@ public:
     // of the message: the window program shows the message alone, the command line adds this.
     const std::string& Reason() const noexcept { return reason_; }
 
-protected:
+  protected:
     void SetReason(std::string reason) { reason_ = std::move(reason); }
 
-private:
+  private:
     std::string message_;
     std::string reason_;
 };
@@ -36,7 +36,7 @@ inline std::string SystemReason(int error_number) {
 
 // A file could not be opened for reading.
 class EFOpenError : public Exception {
-public:
+  public:
     explicit EFOpenError(const std::string& path, int error_number = 0)
         : Exception("Cannot open file " + path) {
         SetReason(SystemReason(error_number));
@@ -49,7 +49,7 @@ public:
 
 // A file could not be opened for writing.
 class EFCreateError : public Exception {
-public:
+  public:
     explicit EFCreateError(const std::string& path, int error_number = 0)
         : Exception("Cannot create file " + path) {
         SetReason(SystemReason(error_number));
@@ -62,7 +62,7 @@ public:
 
 // Fewer bytes reached the file than were to be written.
 class EWriteError : public Exception {
-public:
+  public:
     explicit EWriteError(int error_number = 0) : Exception("Stream write error") {
         SetReason(SystemReason(error_number));
     }
@@ -73,7 +73,7 @@ public:
 
 // An operation that the object cannot do in its state (the text holder refusing a text).
 class EInvalidOperation : public Exception {
-public:
+  public:
     using Exception::Exception;
     static EInvalidOperation NulBytes(const std::string& path) {
         return EInvalidOperation("File " + path + " contains NUL bytes");
@@ -83,12 +83,12 @@ public:
 // A text longer than the text holder takes once its line breaks are CR LF. The message is the
 // window program's; the command line says it in words of its own (cli/report.h).
 class ETextTooLarge : public EInvalidOperation {
-public:
+  public:
     ETextTooLarge() : EInvalidOperation("Text exceeds memo capacity") {}
 };
 
 class EOutOfMemory : public Exception {
-public:
+  public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 

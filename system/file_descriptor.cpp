@@ -65,8 +65,8 @@ int OpenLongPath(std::string_view path, int flags, mode_t mode) {
             errno = ENAMETOOLONG;  // one name longer than any the system takes
             return -1;
         }
-        FileDescriptor next(OpenAt(base, std::string(path.substr(0, cut)).c_str(),
-                                   O_PATH | O_DIRECTORY, 0));
+        FileDescriptor next(
+            OpenAt(base, std::string(path.substr(0, cut)).c_str(), O_PATH | O_DIRECTORY, 0));
         if (!next.IsOpen()) {
             return -1;
         }

@@ -10,7 +10,7 @@ namespace tersanova {
 
 // Owns one file descriptor and closes it when it goes. Move-only.
 class FileDescriptor {
-public:
+  public:
     FileDescriptor() = default;
     explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
     ~FileDescriptor();
@@ -23,7 +23,7 @@ public:
     int Get() const noexcept { return fd_; }
     bool IsOpen() const noexcept { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -1,14 +1,14 @@
 // The known types are written once, in the command's table; the manual page names them by hand
 // and must name exactly those.
+#include "cli/known_types.h"
+
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "cli/known_types.h"
 
 namespace tersanova::cli {
 namespace {

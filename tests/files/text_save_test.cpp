@@ -29,7 +29,7 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 class SaveTextTest : public ::testing::Test {
-protected:
+  protected:
     void Save(const std::string& path, const Text& text) {
         SaveText(path, text, std::nullopt, Durability::Synced);
     }

@@ -30,17 +30,15 @@ class MakeFoldersTest : public ::testing::Test {
 
 TEST_F(MakeFoldersTest, MakesWhatIsMissingAndTakesWhatIsThere) {
     struct Case {
-        const char* path;   // below the root
+        const char* path;  // below the root
         bool made;
-        int error;          // when not made
+        int error;  // when not made
     };
     std::ofstream(root_ + "/file") << "x";
     const Case cases[] = {
-        {"a/b/c", true, 0},
-        {"a/b/c", true, 0},   // there already
-        {"a//d/", true, 0},   // doubled and trailing slashes
-        {"file", false, ENOTDIR},
-        {"file/below", false, ENOTDIR},
+        {"a/b/c", true, 0},       {"a/b/c", true, 0},  // there already
+        {"a//d/", true, 0},                            // doubled and trailing slashes
+        {"file", false, ENOTDIR}, {"file/below", false, ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -78,10 +78,9 @@ TEST_F(ApplicationTest, ErrorInAHandlerShowsTheBoxAndTheWindowGoesOn) {
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.OpenDialog1->SetAnswerSource(
-        [](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> {
-            throw Exception("Broken dialog");
-        });
+    form.OpenDialog1->SetAnswerSource([](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> {
+        throw Exception("Broken dialog");
+    });
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
 
     ASSERT_EQ(boxes_.size(), 1u);
@@ -233,12 +232,12 @@ TEST_F(StartUpTest, RunsTheLoopWithTheMainWindowShownInItsOwnState) {
     bool options_visible = true;
     QString title;
     EXPECT_EQ((Start<TForm1, TForm2>([&] {
-                                         state = Form1->windowState();
-                                         visible = Form1->isVisible();
-                                         options_visible = Form2->isVisible();
-                                         title = application_->Title();
-                                         EXPECT_TRUE(application_->Running());
-                                     })),
+                  state = Form1->windowState();
+                  visible = Form1->isVisible();
+                  options_visible = Form2->isVisible();
+                  title = application_->Title();
+                  EXPECT_TRUE(application_->Running());
+              })),
               0);
     EXPECT_TRUE(loop_ran_);
     EXPECT_TRUE(visible);
@@ -253,9 +252,9 @@ TEST_F(StartUpTest, RunsTheLoopWithTheMainWindowShownInItsOwnState) {
 TEST_F(StartUpTest, ClosingTheMainWindowEndsTheProgramWithTheOptionsDialogShowing) {
     bool options_was_visible = false;
     EXPECT_EQ((Start<TForm1, TForm2>([&] {
-                                         Form1->SpeedButton2Click(Form1->SpeedButton2);
-                                         options_was_visible = Form2->isVisible();
-                                     })),
+                  Form1->SpeedButton2Click(Form1->SpeedButton2);
+                  options_was_visible = Form2->isVisible();
+              })),
               0);
     EXPECT_TRUE(options_was_visible);
     QPointer<TForm2> options = Form2;
@@ -267,15 +266,14 @@ TEST_F(StartUpTest, ClosingTheMainWindowEndsTheProgramWithTheOptionsDialogShowin
 TEST_F(StartUpTest, ErrorInACommandWhileTheLoopRunsKeepsTheProgramGoing) {
     int clicks_after = 0;
     EXPECT_EQ((Start<TForm1, TForm2>([&] {
-                                         Form1->OpenDialog1->SetAnswerSource(
-                                             [](const TOpenDialog&)
-                                                 -> std::optional<TOpenDialog::Answer> {
-                                                 throw EWriteError();
-                                             });
-                                         QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton);
-                                         QTest::mouseClick(Form1->Label1, Qt::LeftButton);
-                                         clicks_after = static_cast<int>(calls_.size());
-                                     })),
+                  Form1->OpenDialog1->SetAnswerSource(
+                      [](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> {
+                          throw EWriteError();
+                      });
+                  QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton);
+                  QTest::mouseClick(Form1->Label1, Qt::LeftButton);
+                  clicks_after = static_cast<int>(calls_.size());
+              })),
               0);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Stream write error."));
