@@ -44,6 +44,20 @@ Cells CellsOf(const FileRow& row) {
     return {row.caption, row.path, row.size_in, row.size_out, row.release_size, row.ratio};
 }
 
+// Appends the backslash escape of c ("\\\\", "\\t", "\\n", "\\r" or "\\\"") when c is one of
+// `which`; false, with nothing appended, otherwise.
+bool AppendBackslashEscape(std::string& out, char c, std::string_view which) {
+    constexpr std::string_view kEscaped = "\\\t\n\r\"";
+    constexpr std::string_view kLetters = "\\tnr\"";
+    const std::size_t at = kEscaped.find(c);
+    if (at == std::string_view::npos || which.find(c) == std::string_view::npos) {
+        return false;
+    }
+    out += '\\';
+    out += kLetters[at];
+    return true;
+}
+
 void AppendUnicodeEscape(std::string& out, unsigned code) {
     out += "\\u00";
     out += kHexDigits[(code >> 4) & 0xF];
@@ -200,21 +214,8 @@ std::string TsvLine(const FileRow& row) {
             out += '\t';
         }
         for (const char ch : cells[c]) {
-            switch (ch) {
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                default:
-                    out += ch;
+            if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
+                out += ch;
             }
         }
     }
@@ -231,36 +232,20 @@ std::string JsonString(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        switch (byte) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    AppendUnicodeEscape(out, byte);
-                } else if (byte < 0x80) {
-                    out += static_cast<char>(byte);
-                } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
-                    out.append(bytes.substr(i, length));
-                    i += length;
-                    continue;
-                } else {
-                    out += kReplacementCharacter;
-                }
+        std::size_t used = 1;
+        if (AppendBackslashEscape(out, bytes[i], "\"\\\n\r\t")) {
+            // written as "\n" and the like
+        } else if (byte < 0x20) {
+            AppendUnicodeEscape(out, byte);
+        } else if (byte < 0x80) {
+            out += static_cast<char>(byte);
+        } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
+            out.append(bytes.substr(i, length));
+            used = length;
+        } else {
+            out += kReplacementCharacter;
         }
-        ++i;
+        i += used;
     }
     out += '"';
     return out;
