@@ -109,9 +109,7 @@ bool WalkStaysOut(const Options& options, const std::string& folder, const std::
 class ECreateFolder : public Exception {
   public:
     ECreateFolder(const std::string& folder, int error_number)
-        : Exception("Cannot create folder " + folder) {
-        SetReason(SystemReason(error_number));
-    }
+        : Exception("Cannot create folder " + folder, SystemReason(error_number)) {}
 };
 
 }  // namespace

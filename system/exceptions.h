@@ -20,7 +20,8 @@ class Exception : public std::exception {
     const std::string& Reason() const noexcept { return reason_; }
 
   protected:
-    void SetReason(std::string reason) { reason_ = std::move(reason); }
+    Exception(std::string message, std::string reason)
+        : message_(std::move(message)), reason_(std::move(reason)) {}
 
   private:
     std::string message_;
@@ -38,37 +39,25 @@ inline std::string SystemReason(int error_number) {
 class EFOpenError : public Exception {
   public:
     explicit EFOpenError(const std::string& path, int error_number = 0)
-        : Exception("Cannot open file " + path) {
-        SetReason(SystemReason(error_number));
-    }
+        : EFOpenError(path, SystemReason(error_number)) {}
     EFOpenError(const std::string& path, std::string reason)
-        : Exception("Cannot open file " + path) {
-        SetReason(std::move(reason));
-    }
+        : Exception("Cannot open file " + path, std::move(reason)) {}
 };
 
 // A file could not be opened for writing.
 class EFCreateError : public Exception {
   public:
     explicit EFCreateError(const std::string& path, int error_number = 0)
-        : Exception("Cannot create file " + path) {
-        SetReason(SystemReason(error_number));
-    }
+        : EFCreateError(path, SystemReason(error_number)) {}
     EFCreateError(const std::string& path, std::string reason)
-        : Exception("Cannot create file " + path) {
-        SetReason(std::move(reason));
-    }
+        : Exception("Cannot create file " + path, std::move(reason)) {}
 };
 
 // Fewer bytes reached the file than were to be written.
 class EWriteError : public Exception {
   public:
-    explicit EWriteError(int error_number = 0) : Exception("Stream write error") {
-        SetReason(SystemReason(error_number));
-    }
-    explicit EWriteError(std::string reason) : Exception("Stream write error") {
-        SetReason(std::move(reason));
-    }
+    explicit EWriteError(int error_number = 0) : EWriteError(SystemReason(error_number)) {}
+    explicit EWriteError(std::string reason) : Exception("Stream write error", std::move(reason)) {}
 };
 
 // An operation that the object cannot do in its state (the text holder refusing a text).
