@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
     }
     tersanova::GuardedApplication qt(argc, argv);
     tersanova::TApplication application;
-    return tersanova::Project1(application, tersanova::ShowCommand::Normal);
+    return tersanova::Project1(application);
 }

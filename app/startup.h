@@ -17,14 +17,14 @@ inline constexpr const char* kApplicationTitle = "Tersanova";
 
 // MainForm and OptionsForm are the window classes to build (tests put failing ones in).
 template <class MainForm = TForm1, class OptionsForm = TForm2>
-int Project1(TApplication& application, ShowCommand show) {
+int Project1(TApplication& application) {
     try {
         try {
             application.Initialize();
             application.SetTitle(QString::fromLatin1(kApplicationTitle));
             application.CreateForm<MainForm>(Form1);
             application.CreateForm<OptionsForm>(Form2);
-            application.Run(show);
+            application.Run();
         } catch (const Exception&) {
             throw;
         } catch (const std::bad_alloc&) {

@@ -14,9 +14,9 @@
 #include "files/mirror_store.h"
 #include "files/open_for_reading.h"
 #include "files/text_holder.h"
-#include "files/write_all.h"
 #include "system/exceptions.h"
 #include "system/held_signals.h"
+#include "system/write_all.h"
 
 namespace tersanova::batch {
 namespace {
@@ -71,8 +71,8 @@ class PendingFiles {
         waiting_.push_back({index, std::move(row), waits, false});
     }
 
-    // The job's file as it stands, copied into the output tree; with_row: a page left alone,
-    // reported with its row.
+    // The job's file as it stands, copied into the output tree; with_row: a file of a known type
+    // left alone, reported with its row.
     void AddCopy(std::size_t index, const FileJob& job, std::optional<FileRow> row) {
         const FileDescriptor file = OpenForReading(job.path);
         struct stat info {};
@@ -111,9 +111,8 @@ class PendingFiles {
         std::size_t next_named = 0;
         for (const Waiting& file : waiting_) {
             if (file.waits != Waits::Nothing) {
-                const SaveOutcome& outcome = file.waits == Waits::SaveGroup
-                                                 ? saved[next_saved++]
-                                                 : named[next_named++];
+                const SaveOutcome& outcome =
+                    file.waits == Waits::SaveGroup ? saved[next_saved++] : named[next_named++];
                 if (outcome.result == SaveResult::NotStored) {
                     continue;  // left alone after an earlier failure
                 }

@@ -1,5 +1,5 @@
-// One file of a batch: where its text comes from, where the compressed text goes, and what the
-// row is written with.
+// One file of a batch, from the walk that finds it to its row in the report: where its text comes
+// from, where the compressed text goes, and what the row is written with.
 #pragma once
 
 #include <optional>
@@ -31,8 +31,10 @@ struct FileJob {
     int input_fd = -1;
     Output output = Output::InPlace;
     int output_fd = -1;  // for Output::Descriptor
-    MirrorTarget mirror;  // for Output::Mirror
-    // An other file of a mirrored tree, no page: copied byte for byte, with no row.
+    // For Output::Mirror. A walk fills in what it found of the file (its path below the walked
+    // folder, its mode and times); the front end adds where the tree goes.
+    MirrorTarget mirror;
+    // A file of a mirrored tree of no chosen type: copied byte for byte, with no row.
     bool copy_only = false;
     // Set by a front end that knows what the text is (standard input of a given type, say);
     // unset, the filter follows the profile and the path (FilterFor).

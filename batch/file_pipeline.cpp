@@ -17,9 +17,8 @@ namespace {
 // A job refused before anything is read, with the system's reason when there is one.
 class ERefusedJob : public Exception {
   public:
-    ERefusedJob(const std::string& message, int error_number) : Exception(message) {
-        SetReason(SystemReason(error_number));
-    }
+    ERefusedJob(const std::string& message, int error_number)
+        : Exception(message, SystemReason(error_number)) {}
 };
 
 // Loads the job's text into the holder; returns the bytes read.

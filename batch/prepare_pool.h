@@ -66,9 +66,9 @@ class PreparePool {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> slots_;
-    std::size_t next_ = 0;    // the next job a worker looks at
-    std::size_t taken_ = 0;   // the job the caller is at
-    std::size_t bytes_ = 0;   // of texts prepared and not yet handed over
+    std::size_t next_ = 0;   // the next job a worker looks at
+    std::size_t taken_ = 0;  // the job the caller is at
+    std::size_t bytes_ = 0;  // of texts prepared and not yet handed over
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

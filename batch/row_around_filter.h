@@ -19,8 +19,7 @@ namespace tersanova::batch {
 template <typename Filter>
 FileRow RowAroundFilter(std::string_view path, std::int32_t in_count, std::size_t text_length,
                         const FileSettings& settings, RowObserver& observer, Filter&& filter) {
-    FileRow row =
-        StartFileRow(path, in_count, settings.decimal_separator);
+    FileRow row = StartFileRow(path, in_count, settings.decimal_separator);
     observer.RowStarted(row, text_length);
     const std::int32_t out_count = filter();
     CompleteFileRow(row, out_count, settings.decimal_separator);

@@ -14,8 +14,8 @@
 #include "engine/size_counter.h"
 #include "files/text_file_reader.h"
 #include "files/text_holder.h"
-#include "files/write_all.h"
 #include "system/exceptions.h"
+#include "system/write_all.h"
 
 namespace tersanova::batch {
 
@@ -42,11 +42,11 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
         growth.Add(piece);
         length += got;
         if (!TextHolder::Fits(length)) {
-            throw EInvalidOperation::MemoCapacity();
+            throw ETextTooLarge();
         }
     }
     if (!TextHolder::Fits(length + growth.Added())) {
-        throw EInvalidOperation::MemoCapacity();
+        throw ETextTooLarge();
     }
     const std::int32_t in_count =
         SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));

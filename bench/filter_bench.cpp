@@ -1,7 +1,8 @@
-// Throughput of the per-file kernels (the default and the safe profile's filters among them), each kernel the processor runs beside the plain
-// byte-at-a-time loop ("plain", the reference) and memcpy, in decimal bytes per second (the
-// "bytes" counter), on generated pages and on real documentation. Every benchmark is repeated;
-// the _max and _min rows of the bytes counter give the best and the worst run.
+// Throughput of the per-file kernels (the default and the safe profile's filters among them), each
+// kernel the processor runs beside the plain byte-at-a-time loop ("plain", the reference) and
+// memcpy, in decimal bytes per second (the "bytes" counter), on generated pages and on real
+// documentation. Every benchmark is repeated; the _max and _min rows of the bytes counter give the
+// best and the worst run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

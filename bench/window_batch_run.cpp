@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     const long megabytes = std::atol(argv[3]);
 
     // A page of markup with runs of spaces, line breaks and comments to take out.
-    const std::string piece = "<div class=\"x\">\n  <p>Some  text   <!-- a note -->here.</p>\n</div>\n";
+    const std::string piece =
+        "<div class=\"x\">\n  <p>Some  text   <!-- a note -->here.</p>\n</div>\n";
     std::string page;
     page.reserve(static_cast<std::size_t>(megabytes) << 20);
     while (page.size() + piece.size() <= static_cast<std::size_t>(megabytes) << 20) page += piece;
@@ -74,9 +75,9 @@ int main(int argc, char** argv) {
         form.CompressFiles(paths);
     }
     const qint64 took = whole.elapsed();
-    std::printf("window_batch_run: %d pages of %ld MB in %lld ms; %ld events, the longest gap "
-                "between two %lld ms\n",
-                files, megabytes, static_cast<long long>(took), ticks,
-                static_cast<long long>(longest));
+    std::printf(
+        "window_batch_run: %d pages of %ld MB in %lld ms; %ld events, the longest gap "
+        "between two %lld ms\n",
+        files, megabytes, static_cast<long long>(took), ticks, static_cast<long long>(longest));
     return 0;
 }

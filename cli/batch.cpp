@@ -15,51 +15,35 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
       report_fd_(options.to_stdout ? streams.err : streams.out),
       report_(ReportWanted(options)) {}
 
-batch::FileJob Batch::JobFor(const WorkItem& item) const {
-    batch::FileJob job(item.path);
-    switch (item.kind) {
-        case WorkItem::Kind::File:
-            job.open_error = item.error;
-            if (const std::optional<FileType> type = KnownTypeOf(LastName(item.path))) {
-                job.filter = FilterFor(options_.profile, *type);
-            } else {
-                job.keep_as_is = true;  // no filter of ours understands it
-            }
-            break;
-        case WorkItem::Kind::StandardInput:
-            job.input_fd = streams_.in;  // its path is "-", the name messages give it
-            job.filter = FilterFor(options_.profile, options_.input_type);
-            break;
-        case WorkItem::Kind::UnreadableFolder:
-            job.refusal = "Cannot read folder " + item.path;
-            job.refusal_error = item.error;
-            break;
+void Batch::Complete(batch::FileJob& job) const {
+    const bool refused = !job.refusal.empty();
+    const bool standard_input = job.input_fd >= 0;
+    if (standard_input) {
+        job.filter = FilterFor(options_.profile, options_.input_type);
+    } else if (!refused) {
+        if (const std::optional<FileType> type = KnownTypeOf(LastName(job.path))) {
+            job.filter = FilterFor(options_.profile, *type);
+        } else {
+            job.keep_as_is = true;  // no filter of ours understands it
+        }
     }
     if (options_.to_stdout) {
         job.output = batch::FileJob::Output::Descriptor;
         job.output_fd = streams_.out;
     } else if (options_.dry_run) {
         job.output = batch::FileJob::Output::Nowhere;
-    } else if (!options_.output_dir.empty() && item.kind == WorkItem::Kind::File) {
+    } else if (!options_.output_dir.empty() && !standard_input && !refused) {
         job.output = batch::FileJob::Output::Mirror;
         job.mirror.root = options_.output_dir;
-        job.mirror.relative = item.relative;
-        job.mirror.mode = item.info.st_mode;
         job.mirror.keep_times = options_.preserve;
-        job.mirror.atime = item.info.st_atim;
-        job.mirror.mtime = item.info.st_mtim;
-        job.copy_only = !item.page;
     }
-    return job;
 }
 
-int Batch::Run(const std::vector<WorkItem>& items) {
-    items_ = &items;
-    std::vector<batch::FileJob> jobs;
-    jobs.reserve(items.size());
-    for (const WorkItem& item : items) {
-        jobs.push_back(JobFor(item));
+int Batch::Run(std::vector<batch::FileJob> jobs) {
+    for (batch::FileJob& job : jobs) {
+        Complete(job);
     }
+    jobs_ = &jobs;
     progress_.emplace(streams_.err, environment_.error_is_terminal && report_,
                       environment_.terminal_takes_escapes);
     batch::BatchOptions run;
@@ -70,6 +54,7 @@ int Batch::Run(const std::vector<WorkItem>& items) {
     const batch::FileSettings settings{environment_.charset, environment_.decimal_separator,
                                        options_.profile};
     bool done = batch::RunBatch(jobs, settings, run, *this);
+    jobs_ = nullptr;
     progress_->Erase();
     try {
         FinishReport();
@@ -91,13 +76,14 @@ void Batch::FileDone(std::size_t, const FileRow& row) {
 }
 
 void Batch::FileFailed(std::size_t index, const Exception& error) {
-    const std::string& path = (*items_)[index].path;
+    const std::string& path = (*jobs_)[index].path;
     const std::string message = ErrorText(error);
     failed_.push_back({path, message});
     progress_->Erase();
     // Every message on standard error names a file: one that names none ("Stream write error")
     // is said of the file being done.
-    const bool names_a_file = message.starts_with("Cannot ") || message.find(path) != std::string::npos;
+    const bool names_a_file =
+        message.starts_with("Cannot ") || message.find(path) != std::string::npos;
     ReportError(names_a_file ? message : path + ": " + message);
 }
 

@@ -1,5 +1,5 @@
-// The batch as the command runs it: every file of the command line goes through the pipeline
-// (loaded, compressed and stored as the window program's Open command does it), and each one
+// The batch as the command runs it: an observer of the batch library's loop, as the window
+// program is. Each file found gets the filter and the output the options choose, and each one
 // done or failed is reported as it ends.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include "batch/batch_run.h"
 #include "batch/file_job.h"
 #include "cli/command.h"
-#include "cli/operands.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -23,13 +22,15 @@ class Batch final : public batch::BatchObserver {
   public:
     Batch(const Options& options, const Streams& streams, const Environment& environment);
 
-    // Runs every item; returns the exit status.
-    int Run(const std::vector<WorkItem>& items);
+    // Runs the jobs of the files found (FindFiles), once it has told each what to do with its
+    // text by the options; returns the exit status.
+    int Run(std::vector<batch::FileJob> jobs);
 
     const std::vector<FileRow>& Rows() const { return rows_; }
 
   private:
-    batch::FileJob JobFor(const WorkItem& item) const;
+    // The filter and the output of a job, by the options.
+    void Complete(batch::FileJob& job) const;
 
     void FileStarting(std::size_t index, std::size_t total) override;
     void FileDone(std::size_t index, const FileRow& row) override;
@@ -44,7 +45,7 @@ class Batch final : public batch::BatchObserver {
     int report_fd_;
     bool report_;  // the report is printed (ReportWanted)
     std::optional<Progress> progress_;
-    const std::vector<WorkItem>* items_ = nullptr;  // those of the run going on
+    const std::vector<batch::FileJob>* jobs_ = nullptr;  // those of the run going on
     std::vector<FileRow> rows_;
     std::vector<FailedFile> failed_;
 };

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "cli/batch.h"
-#include "cli/operands.h"
+#include "cli/folder_walk.h"
+#include "cli/known_types.h"
 #include "cli/options.h"
 #include "cli/output_folder.h"
 #include "cli/progress.h"
@@ -23,6 +24,28 @@ void TryWrite(int fd, const std::string& text) {
         WriteAll(fd, text);
     } catch (const Exception&) {
     }
+}
+
+// The text in lines of at most 79 columns, broken at spaces.
+std::string Wrapped(std::string_view text) {
+    constexpr std::size_t kWidth = 79;
+    std::string out;
+    std::size_t line = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (line > 0 && line + 1 + word.size() > kWidth) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return out + '\n';
 }
 
 }  // namespace
@@ -102,11 +125,10 @@ std::string HelpText() {
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
-           "With no FILE, or when FILE is -, read standard input (with -c or -n only).\n"
-           "Known types: markup *.htm, *.html, *.jhtml, *.jhtm, *.php, *.php3, *.php4,\n"
-           "*.phtm, *.pht, *.shtml, *.shtm, *.sht, *.asp, *.cfml, *.cfm and *.xml; style\n"
-           "sheets *.css; plain text *.txt; in any letter case. Folders are searched for\n"
-           "them. Symbolic links found inside folders are not followed unless -L is given.\n"
+           "With no FILE, or when FILE is -, read standard input (with -c or -n only).\n" +
+           Wrapped(KnownTypesSentence() +
+                   " Folders are searched for them. Symbolic links found "
+                   "inside folders are not followed unless -L is given.") +
            "A file reached more than once (a repeated FILE, a hard link, a link and its\n"
            "target) is done once.\n"
            "A file whose compressed text is exactly what it holds already is not rewritten:\n"
@@ -170,7 +192,7 @@ int RunCommand(const std::vector<std::string>& args, const Streams& streams,
         return kExitFileFailed;
     }
     Batch batch(options, streams, environment);
-    return batch.Run(ExpandOperands(options));
+    return batch.Run(FindFiles(options, streams.in));
 }
 
 }  // namespace tersanova::cli

@@ -18,9 +18,37 @@ namespace {
 using FileId = std::pair<dev_t, ino_t>;
 
 struct Walked {
-    FoundFile found;
+    batch::FileJob job;
     FileId id{};
 };
+
+batch::FileJob Refused(const std::string& folder, int error) {
+    batch::FileJob job(folder);
+    job.refusal = "Cannot read folder " + folder;
+    job.refusal_error = error;
+    return job;
+}
+
+batch::FileJob Unseen(const std::string& path, int error) {
+    batch::FileJob job(path);
+    job.open_error = error;
+    return job;
+}
+
+batch::FileJob Found(const std::string& path, std::string relative, const struct stat& info) {
+    batch::FileJob job(path);
+    job.mirror.relative = std::move(relative);
+    job.mirror.mode = info.st_mode;
+    job.mirror.atime = info.st_atim;
+    job.mirror.mtime = info.st_mtim;
+    return job;
+}
+
+batch::FileJob StandardInput(int input_fd) {
+    batch::FileJob job("-");  // the name messages give it
+    job.input_fd = input_fd;
+    return job;
+}
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -55,7 +83,7 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
     char* roots[] = {root.data(), nullptr};
     FTS* const fts = fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW, nullptr);
     if (fts == nullptr) {
-        walked.push_back({{FoundFile::Kind::UnreadableFolder, folder, errno}, {}});
+        walked.push_back({Refused(folder, errno), {}});
         return walked;
     }
     std::size_t root_length = 0;
@@ -73,12 +101,12 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
         switch (entry->fts_info) {
             case FTS_DNR:
             case FTS_ERR:
-                walked.push_back({{FoundFile::Kind::UnreadableFolder, path, entry->fts_errno}, {}});
+                walked.push_back({Refused(path, entry->fts_errno), {}});
                 break;
             case FTS_NS:
                 // Gone since the listing: nothing to report. Anything else is told.
                 if (entry->fts_errno != ENOENT) {
-                    walked.push_back({{FoundFile::Kind::File, path, entry->fts_errno}, {}});
+                    walked.push_back({Unseen(path, entry->fts_errno), {}});
                 }
                 break;
             case FTS_SL:
@@ -87,15 +115,14 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
                 }
                 break;
             case FTS_F: {
-                const bool page =
+                const bool chosen =
                     rules.types.Takes(std::string_view(entry->fts_name, entry->fts_namelen));
-                if (page || rules.every_file) {
-                    FoundFile file{FoundFile::Kind::File, path, 0};
-                    file.page = page;
-                    file.relative = RelativePath(*entry, root_length);
-                    file.info = *entry->fts_statp;
-                    walked.push_back({std::move(file),
-                                      {entry->fts_statp->st_dev, entry->fts_statp->st_ino}});
+                if (chosen || rules.every_file) {
+                    batch::FileJob job =
+                        Found(path, RelativePath(*entry, root_length), *entry->fts_statp);
+                    job.copy_only = !chosen;
+                    walked.push_back(
+                        {std::move(job), {entry->fts_statp->st_dev, entry->fts_statp->st_ino}});
                 }
                 break;
             }
@@ -107,12 +134,11 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
         errno = 0;
     }
     if (errno != 0) {
-        walked.push_back({{FoundFile::Kind::UnreadableFolder, folder, errno}, {}});
+        walked.push_back({Refused(folder, errno), {}});
     }
     fts_close(fts);
-    std::stable_sort(walked.begin(), walked.end(), [](const Walked& a, const Walked& b) {
-        return a.found.path < b.found.path;
-    });
+    std::stable_sort(walked.begin(), walked.end(),
+                     [](const Walked& a, const Walked& b) { return a.job.path < b.job.path; });
     return walked;
 }
 
@@ -163,33 +189,34 @@ bool IsExcluded(const std::vector<std::string>& patterns, const std::string& nam
     });
 }
 
-std::vector<FoundFile> FindFiles(const Options& options) {
-    std::vector<FoundFile> found;
+std::vector<batch::FileJob> FindFiles(const Options& options, int input_fd) {
+    std::vector<batch::FileJob> found;
     if (options.operands.empty()) {
-        found.push_back({FoundFile::Kind::StandardInput, "-", 0});
+        found.push_back(StandardInput(input_fd));
         return found;
     }
     const WalkRules rules = WalkRulesOf(options);
     SeenFiles seen(rules.every_file);
     for (const std::string& operand : options.operands) {
         if (operand == "-") {
-            found.push_back({FoundFile::Kind::StandardInput, "-", 0});
+            found.push_back(StandardInput(input_fd));
             continue;
         }
         if (!options.recursive || !IsFolder(operand)) {
             // A file that cannot be looked at is kept: its load says why.
-            FoundFile file{FoundFile::Kind::File, operand, 0};
-            file.relative = LastName(operand);
-            if (stat(operand.c_str(), &file.info) != 0 ||
-                seen.FirstSighting({file.info.st_dev, file.info.st_ino}, file.relative)) {
-                found.push_back(std::move(file));
+            struct stat info {};
+            const bool seen_before =
+                ::stat(operand.c_str(), &info) == 0 &&
+                !seen.FirstSighting({info.st_dev, info.st_ino}, LastName(operand));
+            if (!seen_before) {
+                found.push_back(Found(operand, LastName(operand), info));
             }
             continue;
         }
         for (Walked& w : Walk(operand, rules)) {
-            const bool file = w.found.kind == FoundFile::Kind::File && w.found.error == 0;
-            if (!file || seen.FirstSighting(w.id, w.found.relative)) {
-                found.push_back(std::move(w.found));
+            const bool file = w.job.refusal.empty() && w.job.open_error == 0;
+            if (!file || seen.FirstSighting(w.id, w.job.mirror.relative)) {
+                found.push_back(std::move(w.job));
             }
         }
     }

@@ -2,12 +2,10 @@
 // the chosen types below the folders among them.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "batch/file_job.h"
 #include "cli/known_types.h"
 #include "cli/options.h"
 
@@ -19,29 +17,16 @@ struct WalkRules {
     bool all = false;                   // take hidden files and folders too
     std::vector<std::string> excludes;  // fnmatch patterns of names and relative paths
     TypeFilter types;
-    bool every_file = false;            // take the other regular files too, marked as no page
+    bool every_file = false;  // take the other regular files too, to copy as they are
 };
 
 WalkRules WalkRulesOf(const Options& options);
 
-struct FoundFile {
-    enum class Kind { File, StandardInput, UnreadableFolder };
-    FoundFile() = default;
-    FoundFile(Kind found_kind, std::string found_path, int found_error)
-        : kind(found_kind), path(std::move(found_path)), error(found_error) {}
-
-    Kind kind = Kind::File;
-    std::string path;
-    int error = 0;  // errno: why a folder could not be read, or a file could not be looked at
-    bool page = true;      // of a type to compress; false: an other file, to copy as it is
-    std::string relative;  // below the walked folder; a file operand's own name
-    struct stat info {};   // the file as found (mode and times), for a file without error
-};
-
-// Everything the batch works on, in batch order: the operands as given ("-" is standard input,
-// and no operand at all means standard input), folders replaced by their walk when the options
-// ask for it. A file is there once however often it is reached (the same device and inode:
-// a repeated operand, a hard link, a link and its target): later sightings are dropped.
+// Everything the batch works on, in batch order, one job a file: the operands as given ("-" is
+// standard input, read from input_fd, and no operand at all means standard input), folders
+// replaced by their walk when the options ask for it. A file is there once however often it is
+// reached (the same device and inode: a repeated operand, a hard link, a link and its target):
+// later sightings are dropped.
 //
 // A walk takes the regular files of the folder's tree that the rules take, at any depth (deeper
 // than PATH_MAX too), sorted byte by byte by path so the order is the same on every run. Each path
@@ -50,13 +35,15 @@ struct FoundFile {
 // link to a folder that contains it is never walked again. Hidden names (starting with ".") are
 // left out unless the rules take all, and so are excluded names and paths; a folder left out is
 // not walked. Dangling links, sockets, pipes and devices are left out. A folder that cannot be
-// listed, and an entry that cannot be looked at, stand in the result in their place with the
-// reason.
+// listed (a job refused with the reason), and an entry that cannot be looked at (a job whose
+// open_error says why), stand in the result in their place.
 //
-// With an output folder (and not --dry-run) the walk takes every regular file, the other ones
-// marked as no page, and a file is dropped when another one already goes to the same relative
-// path (instead of when it was reached before).
-std::vector<FoundFile> FindFiles(const Options& options);
+// Each file's job carries what was found of it: its path below the walked folder (a file
+// operand's own name) as mirror.relative, and its mode and times. With an output folder (and not
+// --dry-run) the walk takes every regular file, the ones of no chosen type marked copy_only, and
+// a file is dropped when another one already goes to the same relative path (instead of when it
+// was reached before). What the jobs do with the text is left to the caller.
+std::vector<batch::FileJob> FindFiles(const Options& options, int input_fd);
 
 // The last name of a path ("a/b.html" gives "b.html").
 std::string LastName(const std::string& path);

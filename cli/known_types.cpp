@@ -2,6 +2,8 @@
 
 #include <fnmatch.h>
 
+#include <utility>
+
 namespace tersanova::cli {
 namespace {
 
@@ -34,23 +36,55 @@ bool Matches(const std::string& lower_pattern, const std::string& lower_name) {
 
 }  // namespace
 
+std::vector<std::string_view> PatternsOf(const KnownTypeEntry& entry) {
+    std::vector<std::string_view> patterns;
+    std::string_view rest = entry.patterns;
+    while (!rest.empty()) {
+        const std::size_t semicolon = rest.find(';');
+        patterns.push_back(rest.substr(0, semicolon));
+        rest =
+            semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+    }
+    return patterns;
+}
+
 std::optional<FileType> KnownTypeOf(std::string_view file_name) {
     const std::string name = AsciiLower(file_name);
     for (const KnownTypeEntry& entry : kKnownTypes) {
-        std::string_view rest = entry.patterns;
-        while (!rest.empty()) {
-            const std::size_t semicolon = rest.find(';');
-            if (Matches(AsciiLower(rest.substr(0, semicolon)), name)) {
+        for (const std::string_view pattern : PatternsOf(entry)) {
+            if (Matches(AsciiLower(pattern), name)) {
                 return entry.type;
             }
-            rest = semicolon == std::string_view::npos ? std::string_view()
-                                                       : rest.substr(semicolon + 1);
         }
     }
     return std::nullopt;
 }
 
-bool IsKnownType(std::string_view file_name) { return KnownTypeOf(file_name).has_value(); }
+std::string KnownTypesSentence() {
+    constexpr std::pair<FileType, std::string_view> kGroups[] = {
+        {FileType::Markup, "markup"},
+        {FileType::StyleSheet, "style sheets"},
+        {FileType::PlainText, "plain text"},
+    };
+    std::string sentence = "Known types:";
+    for (const auto& [type, group] : kGroups) {
+        std::vector<std::string_view> patterns;
+        for (const KnownTypeEntry& entry : kKnownTypes) {
+            if (entry.type == type) {
+                const std::vector<std::string_view> more = PatternsOf(entry);
+                patterns.insert(patterns.end(), more.begin(), more.end());
+            }
+        }
+        sentence += ' ';
+        sentence += group;
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+            sentence += i == 0 ? " " : i + 1 == patterns.size() ? " and " : ", ";
+            sentence += patterns[i];
+        }
+        sentence += ';';
+    }
+    return sentence + " in any letter case.";
+}
 
 TypeFilter::TypeFilter(const std::vector<std::string>& extensions) {
     for (const std::string& extension : extensions) {
@@ -60,7 +94,7 @@ TypeFilter::TypeFilter(const std::vector<std::string>& extensions) {
 
 bool TypeFilter::Takes(std::string_view file_name) const {
     if (patterns_.empty()) {
-        return IsKnownType(file_name);
+        return KnownTypeOf(file_name).has_value();
     }
     const std::string name = AsciiLower(file_name);
     for (const std::string& pattern : patterns_) {

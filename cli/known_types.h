@@ -30,12 +30,28 @@ inline constexpr KnownTypeEntry kKnownTypes[] = {
     {"*.xml", FileType::Markup},
 };
 
+// The name patterns of an entry, in its order.
+std::vector<std::string_view> PatternsOf(const KnownTypeEntry& entry);
+
 // The type of a file by its name (without folder), or none when it is of no known type. Letters
 // compare without regard to ASCII case, as the dialog's patterns always did.
 std::optional<FileType> KnownTypeOf(std::string_view file_name);
 
-// True when the file name (without folder) is of a known type.
-bool IsKnownType(std::string_view file_name);
+// The known types as a sentence of the help: "Known types: markup *.htm, ... and *.xml; style
+// sheets *.css; plain text *.txt; in any letter case."
+std::string KnownTypesSentence();
+
+// The names --type takes for the text of standard input, with the type each means, in the order
+// the help and the messages give them.
+struct InputTypeName {
+    std::string_view name;
+    FileType type;
+};
+inline constexpr InputTypeName kInputTypeNames[] = {
+    {"html", FileType::Markup},
+    {"css", FileType::StyleSheet},
+    {"txt", FileType::PlainText},
+};
 
 // Decides by file name (without folder) whether a folder walk takes a file.
 class TypeFilter {

@@ -9,10 +9,10 @@
 #include "cli/command.h"
 #include "cli/report.h"
 #include "cli/streams.h"
-#include "files/write_all.h"
 #include "engine/kernels.h"
-#include "system/memory_reuse.h"
 #include "system/held_signals.h"
+#include "system/memory_reuse.h"
+#include "system/write_all.h"
 
 int main(int argc, char** argv) {
     // A write over the file-size limit fails and is reported; the file stays as it was.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
+
+#include "cli/known_types.h"
 
 namespace tersanova::cli {
 namespace {
@@ -94,16 +97,19 @@ ReportFormat ParseFormat(const std::string& value) {
 }
 
 FileType ParseInputType(const std::string& value) {
-    if (value == "html") {
-        return FileType::Markup;
+    std::string valid = "valid arguments are ";
+    for (const InputTypeName& input : kInputTypeNames) {
+        if (value == input.name) {
+            return input.type;
+        }
+        valid += &input == std::begin(kInputTypeNames)     ? ""
+                 : &input == std::end(kInputTypeNames) - 1 ? " and "
+                                                           : ", ";
+        valid += '\'';
+        valid += input.name;
+        valid += '\'';
     }
-    if (value == "css") {
-        return FileType::StyleSheet;
-    }
-    if (value == "txt") {
-        return FileType::PlainText;
-    }
-    throw InvalidArgument(value, "type", "valid arguments are 'html', 'css' and 'txt'");
+    throw InvalidArgument(value, "type", valid);
 }
 
 // A whole number from 0 to max, in decimal digits only.
@@ -285,9 +291,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 namespace {
 
 bool ReadsStandardInput(const Options& options) {
-    return options.operands.empty() ||
-           std::find(options.operands.begin(), options.operands.end(), "-") !=
-               options.operands.end();
+    return options.operands.empty() || std::find(options.operands.begin(), options.operands.end(),
+                                                 "-") != options.operands.end();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace tersanova::cli {
 
 enum class ReportFormat { Table, Tsv, Json };
 
-
 enum class Action {
     Run,      // work on the files
     Help,     // -h, --help
@@ -29,19 +28,19 @@ struct Options {
     bool verbose = false;     // -v, --verbose: the report even where it is not printed unasked
     bool no_sync = false;     // --no-sync: stores are crash-safe but not waited for on the disk
     ReportFormat format = ReportFormat::Table;
-    bool format_given = false;           // --format was on the command line
+    bool format_given = false;  // --format was on the command line
     // -s, --safe (the default) or -w, --classic (the window program's rule).
     Profile profile = Profile::Safe;
     FileType input_type = FileType::Markup;  // --type: what standard input holds
-    bool preserve = false;               // -p, --preserve: output files keep the sources' times
-    bool dereference = false;            // -L, --dereference: follow links found inside trees
-    bool all = false;                    // -a, --all: walk hidden files and folders too
-    std::string output_dir;              // -o, --output: mirror the operands into this folder
-    std::vector<std::string> excludes;   // --exclude, in the order given
-    std::vector<std::string> types;      // --types: extensions; empty means the known types
-    std::optional<int> min_saving;       // --min-saving: write only where the ratio is above
-    unsigned jobs = 0;                   // -j, --jobs: workers; 0 means one per processor
-    std::vector<std::string> operands;   // files, folders and "-", in the order given
+    bool preserve = false;                   // -p, --preserve: output files keep the sources' times
+    bool dereference = false;                // -L, --dereference: follow links found inside trees
+    bool all = false;                        // -a, --all: walk hidden files and folders too
+    std::string output_dir;                  // -o, --output: mirror the operands into this folder
+    std::vector<std::string> excludes;       // --exclude, in the order given
+    std::vector<std::string> types;          // --types: extensions; empty means the known types
+    std::optional<int> min_saving;           // --min-saving: write only where the ratio is above
+    unsigned jobs = 0;                       // -j, --jobs: workers; 0 means one per processor
+    std::vector<std::string> operands;       // files, folders and "-", in the order given
 };
 
 // A command line that cannot be run; the message says why (without the program name).
@@ -61,8 +60,8 @@ Options ParseOptions(const std::vector<std::string>& args);
 bool ReportWanted(const Options& options);
 
 // Checks what the options allow together: standard input is read only when nothing is stored,
-// options that contradict each other are refused, and so are options whose work this version
-// does not do yet. Throws UsageError.
+// and options that contradict each other (--output or --min-saving with --stdout) are refused.
+// Throws UsageError.
 void CheckOperands(const Options& options);
 
 }  // namespace tersanova::cli

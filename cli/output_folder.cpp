@@ -15,6 +15,7 @@
 #include "cli/folder_walk.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
+#include "system/make_folders.h"
 
 namespace tersanova::cli {
 namespace {
@@ -57,8 +58,8 @@ std::optional<std::vector<std::string>> NamesBelow(const std::string& folder,
     if (top != nullptr && bottom != nullptr) {
         const std::string_view above(top);
         std::string_view below(bottom);
-        if (below.starts_with(above) && (below.size() == above.size() || above.ends_with('/') ||
-                                         below[above.size()] == '/')) {
+        if (below.starts_with(above) &&
+            (below.size() == above.size() || above.ends_with('/') || below[above.size()] == '/')) {
             below.remove_prefix(above.size());
             names.emplace();
             while (!below.empty()) {
@@ -108,9 +109,7 @@ bool WalkStaysOut(const Options& options, const std::string& folder, const std::
 class ECreateFolder : public Exception {
   public:
     ECreateFolder(const std::string& folder, int error_number)
-        : Exception("Cannot create folder " + folder) {
-        SetReason(SystemReason(error_number));
-    }
+        : Exception("Cannot create folder " + folder, SystemReason(error_number)) {}
 };
 
 }  // namespace
@@ -157,21 +156,8 @@ void CheckOutputFolder(const Options& options) {
 }
 
 void MakeOutputFolder(const std::string& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return;
-    }
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at == folder.size() || folder[at] == '/') {
-            const std::string part = folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-                throw ECreateFolder(folder, errno);
-            }
-        }
-    }
-    const int why = ::stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    if (why != 0) {
-        throw ECreateFolder(folder, why);
+    if (!MakeFolders(folder)) {
+        throw ECreateFolder(folder, errno);
     }
 }
 

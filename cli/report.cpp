@@ -23,20 +23,6 @@ constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kLeftAloneMark = "left alone";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-bool IsUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-        } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
-            i += length;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
 // when it is not valid UTF-8, so that no two names give the same entry.
 std::string JsonPathFields(std::string_view path) {
@@ -56,6 +42,20 @@ using Cells = std::array<std::string, 6>;
 
 Cells CellsOf(const FileRow& row) {
     return {row.caption, row.path, row.size_in, row.size_out, row.release_size, row.ratio};
+}
+
+// Appends the backslash escape of c ("\\\\", "\\t", "\\n", "\\r" or "\\\"") when c is one of
+// `which`; false, with nothing appended, otherwise.
+bool AppendBackslashEscape(std::string& out, char c, std::string_view which) {
+    constexpr std::string_view kEscaped = "\\\t\n\r\"";
+    constexpr std::string_view kLetters = "\\tnr\"";
+    const std::size_t at = kEscaped.find(c);
+    if (at == std::string_view::npos || which.find(c) == std::string_view::npos) {
+        return false;
+    }
+    out += '\\';
+    out += kLetters[at];
+    return true;
 }
 
 void AppendUnicodeEscape(std::string& out, unsigned code) {
@@ -91,6 +91,10 @@ void AppendJsonFields(std::string& out, const JsonFigures& f) {
 }  // namespace
 
 std::string ErrorText(const Exception& error) {
+    if (dynamic_cast<const ETextTooLarge*>(&error) != nullptr) {
+        // The window program's words name a control the command has not.
+        return "File too large (more than 2 GiB once its line breaks are CR LF).";
+    }
     if (error.Reason().empty()) {
         return WithFinalStop(error.Message());
     }
@@ -167,8 +171,8 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         left_alone.push_back(row.left_alone);
     }
     left_alone.push_back(false);
-    const bool noted = std::any_of(rows.begin(), rows.end(),
-                                   [](const FileRow& row) { return row.left_alone; });
+    const bool noted =
+        std::any_of(rows.begin(), rows.end(), [](const FileRow& row) { return row.left_alone; });
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     lines.push_back({"Total", std::to_string(total.files) + (total.files == 1 ? " file" : " files"),
                      total.size_in, total.size_out, total.release_size, total.ratio});
@@ -210,21 +214,8 @@ std::string TsvLine(const FileRow& row) {
             out += '\t';
         }
         for (const char ch : cells[c]) {
-            switch (ch) {
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                default:
-                    out += ch;
+            if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
+                out += ch;
             }
         }
     }
@@ -241,36 +232,20 @@ std::string JsonString(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        switch (byte) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    AppendUnicodeEscape(out, byte);
-                } else if (byte < 0x80) {
-                    out += static_cast<char>(byte);
-                } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
-                    out.append(bytes.substr(i, length));
-                    i += length;
-                    continue;
-                } else {
-                    out += kReplacementCharacter;
-                }
+        std::size_t used = 1;
+        if (AppendBackslashEscape(out, bytes[i], "\"\\\n\r\t")) {
+            // written as "\n" and the like
+        } else if (byte < 0x20) {
+            AppendUnicodeEscape(out, byte);
+        } else if (byte < 0x80) {
+            out += static_cast<char>(byte);
+        } else if (const std::size_t length = Utf8SequenceLength(bytes.substr(i))) {
+            out.append(bytes.substr(i, length));
+            used = length;
+        } else {
+            out += kReplacementCharacter;
         }
-        ++i;
+        i += used;
     }
     out += '"';
     return out;
@@ -284,8 +259,8 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         out += r == 0 ? "\n" : ",\n";
         out += "{\"file\":" + JsonString(row.caption);
         out += "," + JsonPathFields(row.path) + ",";
-        AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio,
-                               row.bytes_in, row.bytes_out, row.in_count, row.out_count,
+        AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio, row.bytes_in,
+                               row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
         out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false") + "}";
     }
@@ -293,15 +268,15 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
     out += "\"failed\":[";
     for (std::size_t f = 0; f < failed.size(); ++f) {
         out += f == 0 ? "\n" : ",\n";
-        out += "{" + JsonPathFields(failed[f].path) +
-               ",\"error\":" + JsonString(failed[f].error) + "}";
+        out += "{" + JsonPathFields(failed[f].path) + ",\"error\":" + JsonString(failed[f].error) +
+               "}";
     }
     out += failed.empty() ? "],\n" : "\n],\n";
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     out += "\"total\":{\"files\":" + std::to_string(total.files) + ",";
-    AppendJsonFields(out, {total.size_in, total.size_out, total.release_size, total.ratio,
-                           total.bytes_in, total.bytes_out, total.in_count, total.out_count,
-                           total.ratio_percent});
+    AppendJsonFields(
+        out, {total.size_in, total.size_out, total.release_size, total.ratio, total.bytes_in,
+              total.bytes_out, total.in_count, total.out_count, total.ratio_percent});
     out += ",\"left_alone\":" + std::to_string(total.left_alone);
     out += ",\"failed\":" + std::to_string(failed.size()) + "}}\n";
     return out;

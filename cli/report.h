@@ -19,13 +19,14 @@ struct FailedFile {
 };
 
 // The text of an error on the command line: its message, then the system's reason where there is
-// one ("Cannot open file a.html: No such file or directory"), with the closing full stop rule.
+// one ("Cannot open file a.html: No such file or directory"), with the closing full stop rule. A
+// text too large for the holder is said in the command's own words.
 std::string ErrorText(const Exception& error);
 
 // The figures of the rows together: those of the files stored summed (a file left alone saved
 // nothing and counts apart), texts written by the engine's rules.
 struct TotalRow {
-    std::size_t files = 0;  // the rows stored (or to be stored), which the figures sum
+    std::size_t files = 0;       // the rows stored (or to be stored), which the figures sum
     std::size_t left_alone = 0;  // the rows left alone, which they leave out
     std::int64_t in_count = 0;
     std::int64_t out_count = 0;
@@ -49,8 +50,9 @@ std::size_t DisplayWidth(std::string_view text);
 std::string ForTerminal(std::string_view text);
 
 // The six column headers, aligned over the rows, then the rows and a total row. Texts column
-// left-aligned, figures right-aligned; control characters in names are shown as "?". When a row
-// was left alone, a seventh column "Note" says "left alone" on it. Empty when there are no rows.
+// left-aligned, figures right-aligned; control characters in names are escaped (ForTerminal).
+// When a row was left alone, a seventh column "Note" says "left alone" on it. Empty when there are
+// no rows.
 std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
 
 // One line: the six cells joined by TAB, and a seventh cell "left alone" on a row left alone. A

@@ -1,7 +1,7 @@
 // The standard streams of the command, as file descriptors, so tests can hand it pipes.
 #pragma once
 
-#include "files/write_all.h"
+#include "system/write_all.h"
 
 namespace tersanova::cli {
 

@@ -32,6 +32,8 @@ void MarkupFilterStream::Filter(std::size_t length, bool last, const Emit& emit)
     std::memmove(data, data + result.consumed, held_);
 }
 
-void MarkupFilterStream::Run(std::string_view text, const Emit& emit) { FeedWhole(*this, text, emit); }
+void MarkupFilterStream::Run(std::string_view text, const Emit& emit) {
+    FeedWhole(*this, text, emit);
+}
 
 }  // namespace tersanova

@@ -1,5 +1,7 @@
 #include "engine/terminal_text.h"
 
+#include "engine/utf8.h"
+
 namespace tersanova {
 namespace {
 
@@ -8,42 +10,6 @@ void AppendEscape(std::string& out, unsigned char byte) {
     out += "\\x";
     out += kHex[byte >> 4];
     out += kHex[byte & 0xF];
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 character at text[i], or 0 when none starts there.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned min_second = 0x80;
-    unsigned max_second = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        min_second = lead == 0xE0 ? 0xA0 : 0x80;
-        max_second = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        min_second = lead == 0xF0 ? 0x90 : 0x80;
-        max_second = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < min_second || second > max_second) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) {
-            return 0;
-        }
-    }
-    return length;
 }
 
 }  // namespace
@@ -72,7 +38,7 @@ std::string EscapeForTerminal(std::string_view text, CharsetKind kind) {
             ++i;
             continue;
         }
-        const std::size_t length = Utf8Length(text, i);
+        const std::size_t length = Utf8SequenceLength(text.substr(i));
         if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             AppendEscape(out, byte);
             AppendEscape(out, static_cast<unsigned char>(text[i + 1]));

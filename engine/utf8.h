@@ -1,5 +1,5 @@
 // Well-formed UTF-8: what counts as one character and what is a stray byte. Written once here;
-// the counting kernels step through texts with it.
+// the counting kernels, the terminal's escapes and the JSON report step through texts with it.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,18 @@ inline std::size_t Utf8SequenceAt(const unsigned char* s, std::size_t available)
 // The same for the start of a text.
 inline std::size_t Utf8SequenceLength(std::string_view text) {
     return Utf8SequenceAt(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// True when the whole text is well-formed UTF-8.
+inline bool IsUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        if (length == 0) {
+            return false;
+        }
+        text.remove_prefix(length);
+    }
+    return true;
 }
 
 }  // namespace tersanova

@@ -13,17 +13,6 @@
 #include "system/file_descriptor.h"
 
 namespace tersanova {
-namespace {
-
-bool Truncate(int fd, std::uint64_t length) {
-    int result;
-    do {
-        result = ::ftruncate(fd, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
-}  // namespace
 
 void RewriteInPlace(int folder, const std::string& name, int file, const struct stat& info,
                     std::string_view text, bool durable, const std::string& path) {

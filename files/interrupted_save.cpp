@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-
 namespace tersanova {
 
 std::string BackupNameFor(const std::string& name) { return name + kBackupSuffix; }

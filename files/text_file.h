@@ -1,5 +1,5 @@
-// Loading a file (or a descriptor) into a text holder and storing the holder's text back over
-// the file.
+// Loading a file (or a descriptor) into a text holder, or as its bytes with their size count.
+// Storing goes through the save group (files/save_group.h).
 #pragma once
 
 #include <cstdint>
@@ -42,9 +42,5 @@ TextBytes LoadTextBytes(const std::string& path, const Charset& charset);
 
 // The same for what the descriptor gives, as LoadTextFromDescriptor reads it.
 TextBytes LoadTextBytesFromDescriptor(int fd, const std::string& name, const Charset& charset);
-
-// Rewrites the file in place with exactly the holder's bytes.
-// Throws EFCreateError, EWriteError or EOutOfMemory.
-void SaveTextFile(const std::string& path, const TextHolder& holder);
 
 }  // namespace tersanova

@@ -17,7 +17,7 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(Ope
         throw EFOpenError(path, errno);
     }
     if (info.st_size > 0 && !TextHolder::Fits(static_cast<std::size_t>(info.st_size))) {
-        throw EInvalidOperation::MemoCapacity();
+        throw ETextTooLarge();
     }
     ::posix_fadvise(file_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -12,7 +12,7 @@ namespace tersanova {
 class TextFileReader {
   public:
     // Opens the file as the load does: regular files only, with a shared lock held for as long
-    // as the reader lives. Throws EFOpenError, and EInvalidOperation::MemoCapacity for a file
+    // as the reader lives. Throws EFOpenError, and ETextTooLarge for a file
     // longer than the text holder takes.
     explicit TextFileReader(const std::string& path);
 

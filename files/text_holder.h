@@ -11,7 +11,7 @@
 namespace tersanova {
 
 class TextHolder {
-public:
+  public:
     // The longest text the holder takes: one whose size count still fits a 32-bit signed integer.
     static constexpr std::size_t kCapacity = 0x7FFFFFFE;
 
@@ -38,7 +38,7 @@ public:
     const std::optional<FileIdentity>& Source() const { return source_; }
     void SetSource(std::optional<FileIdentity> source) { source_ = source; }
 
-private:
+  private:
     Text text_;
     std::optional<FileIdentity> source_;
 };

@@ -30,20 +30,9 @@ std::size_t FrontRoom(std::size_t expected) { return expected / 32 + kNormaliseI
 // Reads n bytes at the offset, fewer only at the end of the text; -1 when a read fails.
 using ReadFunction = ssize_t (*)(int fd, char* buffer, std::size_t n, off_t offset);
 
-// A descriptor read from where it stands (standard input, a pipe), offset unused: going on after
-// partial reads and interruptions, like ReadAt.
-ssize_t ReadOn(int fd, char* buffer, std::size_t n, off_t) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, buffer + done, n - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
+// A descriptor read from where it stands, the offset unused.
+ssize_t ReadFromWhereItStands(int fd, char* buffer, std::size_t n, off_t) {
+    return ReadOn(fd, buffer, n);
 }
 
 // The bytes of a text read to its end, from `front` on in `bytes`.
@@ -59,7 +48,7 @@ struct ReadBytes {
 std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction read_at) {
     // Line breaks only ever grow, so a text longer than the capacity never fits.
     if (!TextHolder::Fits(expected)) {
-        throw EInvalidOperation::MemoCapacity();
+        throw ETextTooLarge();
     }
     constexpr std::size_t kGrowth = 64 * 1024;
     ReadBytes read;
@@ -71,7 +60,7 @@ std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction re
     for (;;) {
         if (front + length == bytes.size()) {
             if (!TextHolder::Fits(length)) {
-                throw EInvalidOperation::MemoCapacity();
+                throw ETextTooLarge();
             }
             bytes.resize(front + std::min(std::max(length * 2, length + kGrowth),
                                           TextHolder::kCapacity + 1));
@@ -93,7 +82,7 @@ std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction re
 // Puts the bytes read, line breaks normalised, into the holder, and returns how many bytes were
 // read; `name` stands for the path in messages.
 std::size_t PutNormalised(ReadBytes read, const std::string& name, TextHolder& holder,
-                   const Charset& charset) {
+                          const Charset& charset) {
     Text& bytes = read.bytes;
     const std::size_t front = read.front;
     const char* const file_bytes = bytes.data() + front;
@@ -105,7 +94,7 @@ std::size_t PutNormalised(ReadBytes read, const std::string& name, TextHolder& h
     }
     const std::size_t length = NormalisedLength(file_bytes, file_length, charset);
     if (!TextHolder::Fits(length)) {
-        throw EInvalidOperation::MemoCapacity();
+        throw ETextTooLarge();
     }
     if (length == file_length) {
         // Every line break is already CR LF: the text is the bytes as they stand.
@@ -137,8 +126,8 @@ ReadBytes ReadFile(const std::string& path, FileIdentity& source) {
         throw EFOpenError(path, errno);
     }
     source = FileIdentity::Of(info);
-    read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
-                     ReadAt);
+    read =
+        ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), ReadAt);
     if (!read) {
         throw EFOpenError(path, errno);
     }
@@ -156,7 +145,7 @@ ReadBytes ReadDescriptor(int fd, const std::string& name) {
         const off_t at = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
         expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
     }
-    std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadOn);
+    std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadFromWhereItStands);
     if (!read) {
         throw Exception(name == kStandardInputName ? std::string("Cannot read standard input")
                                                    : "Cannot read " + name);
@@ -199,7 +188,7 @@ TextBytes CheckTextBytes(Text bytes, const std::string& path, const Charset& cha
     }
     const std::size_t length = NormalisedLength(bytes.data(), bytes.size(), charset);
     if (!TextHolder::Fits(length)) {
-        throw EInvalidOperation::MemoCapacity();
+        throw ETextTooLarge();
     }
     // Each byte the normalisation adds is a CR or an LF: one unit in every charset.
     const std::int64_t units =

@@ -23,13 +23,13 @@ namespace {
 
 // Makes a locale current for this thread only, for the lifetime of the guard.
 class ThreadLocaleGuard {
-public:
+  public:
     explicit ThreadLocaleGuard(locale_t l) : previous_(uselocale(l)) {}
     ~ThreadLocaleGuard() { uselocale(previous_); }
     ThreadLocaleGuard(const ThreadLocaleGuard&) = delete;
     ThreadLocaleGuard& operator=(const ThreadLocaleGuard&) = delete;
 
-private:
+  private:
     locale_t previous_;
 };
 

@@ -19,12 +19,17 @@ enum class CharsetKind {
 };
 
 class Charset {
-public:
+  public:
     // A single-byte charset: every byte is one character.
     Charset() = default;
 
     static Charset SingleByte() { return Charset(); }
-    static Charset Utf8() { Charset c; c.kind_ = CharsetKind::Utf8; c.name_ = "UTF-8"; return c; }
+    static Charset Utf8() {
+        Charset c;
+        c.kind_ = CharsetKind::Utf8;
+        c.name_ = "UTF-8";
+        return c;
+    }
 
     // The charset of a named locale's LC_CTYPE (for instance "ja_JP.SJIS"). Throws Exception when
     // the locale is not installed.
@@ -54,7 +59,7 @@ public:
     // Reads the characters of a text one after another, through the C library's multibyte
     // functions, with the charset's locale current on this thread while the reader lives.
     class Reader {
-    public:
+      public:
         explicit Reader(const Charset& charset);
         ~Reader();
         Reader(const Reader&) = delete;
@@ -63,13 +68,13 @@ public:
         // The character at the start of the `length` bytes at text (length at least 1).
         Character Next(const char* text, std::size_t length);
 
-    private:
+      private:
         const Charset& charset_;
         locale_t previous_{};
         std::mbstate_t state_{};
     };
 
-private:
+  private:
     struct LocaleHandle;
 
     CharsetKind kind_ = CharsetKind::SingleByte;

@@ -1,4 +1,5 @@
-// The decimal separator of a locale's LC_NUMERIC category, read without touching the process locale.
+// The decimal separator of a locale's LC_NUMERIC category, read without touching the process
+// locale.
 #pragma once
 
 #include <string>

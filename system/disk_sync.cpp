@@ -17,8 +17,13 @@ bool SyncFile(int fd, bool data_only) {
     return result == 0;
 }
 
-bool SyncFileSystems(const std::vector<int>& fds) {
-    std::vector<dev_t> done;
+namespace {
+
+// Calls act(fd) for the first descriptor of each distinct key (key_of its fstat). False when a
+// descriptor could not be looked at or one act failed; the others are done all the same.
+template <typename KeyOf, typename Act>
+bool EachDistinct(const std::vector<int>& fds, KeyOf key_of, Act act) {
+    std::vector<decltype(key_of(std::declval<const struct stat&>()))> done;
     bool ok = true;
     for (const int fd : fds) {
         struct stat info {};
@@ -26,30 +31,27 @@ bool SyncFileSystems(const std::vector<int>& fds) {
             ok = false;
             continue;
         }
-        if (std::find(done.begin(), done.end(), info.st_dev) == done.end()) {
-            done.push_back(info.st_dev);
-            ok = ::syncfs(fd) == 0 && ok;
+        const auto key = key_of(info);
+        if (std::find(done.begin(), done.end(), key) == done.end()) {
+            done.push_back(key);
+            ok = act(fd) && ok;
         }
     }
     return ok;
 }
 
+}  // namespace
+
+bool SyncFileSystems(const std::vector<int>& fds) {
+    return EachDistinct(
+        fds, [](const struct stat& info) { return info.st_dev; },
+        [](int fd) { return ::syncfs(fd) == 0; });
+}
+
 bool SyncFolders(const std::vector<int>& folders) {
-    std::vector<std::pair<dev_t, ino_t>> done;
-    bool ok = true;
-    for (const int fd : folders) {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            ok = false;
-            continue;
-        }
-        const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
-        if (std::find(done.begin(), done.end(), key) == done.end()) {
-            done.push_back(key);
-            ok = SyncFile(fd) && ok;
-        }
-    }
-    return ok;
+    return EachDistinct(
+        folders, [](const struct stat& info) { return std::pair(info.st_dev, info.st_ino); },
+        [](int fd) { return SyncFile(fd); });
 }
 
 }  // namespace tersanova

@@ -10,7 +10,7 @@
 namespace tersanova {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
@@ -19,10 +19,11 @@ public:
     // of the message: the window program shows the message alone, the command line adds this.
     const std::string& Reason() const noexcept { return reason_; }
 
-protected:
-    void SetReason(std::string reason) { reason_ = std::move(reason); }
+  protected:
+    Exception(std::string message, std::string reason)
+        : message_(std::move(message)), reason_(std::move(reason)) {}
 
-private:
+  private:
     std::string message_;
     std::string reason_;
 };
@@ -36,53 +37,47 @@ inline std::string SystemReason(int error_number) {
 
 // A file could not be opened for reading.
 class EFOpenError : public Exception {
-public:
+  public:
     explicit EFOpenError(const std::string& path, int error_number = 0)
-        : Exception("Cannot open file " + path) {
-        SetReason(SystemReason(error_number));
-    }
+        : EFOpenError(path, SystemReason(error_number)) {}
     EFOpenError(const std::string& path, std::string reason)
-        : Exception("Cannot open file " + path) {
-        SetReason(std::move(reason));
-    }
+        : Exception("Cannot open file " + path, std::move(reason)) {}
 };
 
 // A file could not be opened for writing.
 class EFCreateError : public Exception {
-public:
+  public:
     explicit EFCreateError(const std::string& path, int error_number = 0)
-        : Exception("Cannot create file " + path) {
-        SetReason(SystemReason(error_number));
-    }
+        : EFCreateError(path, SystemReason(error_number)) {}
     EFCreateError(const std::string& path, std::string reason)
-        : Exception("Cannot create file " + path) {
-        SetReason(std::move(reason));
-    }
+        : Exception("Cannot create file " + path, std::move(reason)) {}
 };
 
 // Fewer bytes reached the file than were to be written.
 class EWriteError : public Exception {
-public:
-    explicit EWriteError(int error_number = 0) : Exception("Stream write error") {
-        SetReason(SystemReason(error_number));
-    }
-    explicit EWriteError(std::string reason) : Exception("Stream write error") {
-        SetReason(std::move(reason));
-    }
+  public:
+    explicit EWriteError(int error_number = 0) : EWriteError(SystemReason(error_number)) {}
+    explicit EWriteError(std::string reason) : Exception("Stream write error", std::move(reason)) {}
 };
 
 // An operation that the object cannot do in its state (the text holder refusing a text).
 class EInvalidOperation : public Exception {
-public:
+  public:
     using Exception::Exception;
-    static EInvalidOperation MemoCapacity() { return EInvalidOperation("Text exceeds memo capacity"); }
     static EInvalidOperation NulBytes(const std::string& path) {
         return EInvalidOperation("File " + path + " contains NUL bytes");
     }
 };
 
+// A text longer than the text holder takes once its line breaks are CR LF. The message is the
+// window program's; the command line says it in words of its own (cli/report.h).
+class ETextTooLarge : public EInvalidOperation {
+  public:
+    ETextTooLarge() : EInvalidOperation("Text exceeds memo capacity") {}
+};
+
 class EOutOfMemory : public Exception {
-public:
+  public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 

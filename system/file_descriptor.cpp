@@ -65,8 +65,8 @@ int OpenLongPath(std::string_view path, int flags, mode_t mode) {
             errno = ENAMETOOLONG;  // one name longer than any the system takes
             return -1;
         }
-        FileDescriptor next(OpenAt(base, std::string(path.substr(0, cut)).c_str(),
-                                   O_PATH | O_DIRECTORY, 0));
+        FileDescriptor next(
+            OpenAt(base, std::string(path.substr(0, cut)).c_str(), O_PATH | O_DIRECTORY, 0));
         if (!next.IsOpen()) {
             return -1;
         }
@@ -87,43 +87,75 @@ FileDescriptor OpenFile(const char* path, int flags, mode_t mode) {
     return FileDescriptor(fd);
 }
 
-ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t offset) {
+namespace {
+
+// Calls transfer(done) (a read or write of the bytes from `done` on, returning the count moved)
+// until n bytes are moved, the end is reached or an error other than an interruption stops it.
+// Returns the count moved, and whether an error stopped it (errno tells which).
+template <typename Transfer>
+std::pair<std::size_t, bool> Repeat(std::size_t n, Transfer transfer) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fd, buffer + done, n - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
+        const ssize_t moved = transfer(done);
+        if (moved < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return -1;
+            return {done, true};
         }
-        if (got == 0) {
+        if (moved == 0) {
             break;
         }
-        done += static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(moved);
     }
-    return static_cast<ssize_t>(done);
+    return {done, false};
+}
+
+ssize_t CountOrFailure(std::pair<std::size_t, bool> result) {
+    return result.second ? -1 : static_cast<ssize_t>(result.first);
+}
+
+std::size_t CountWritten(std::pair<std::size_t, bool> result, std::size_t n) {
+    if (!result.second && result.first < n) {
+        // Nothing taken and no error: the device is full in all but name.
+        errno = ENOSPC;
+    }
+    return result.first;
+}
+
+}  // namespace
+
+ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t offset) {
+    return CountOrFailure(Repeat(n, [&](std::size_t done) {
+        return ::pread(fd, buffer + done, n - done, offset + static_cast<off_t>(done));
+    }));
+}
+
+ssize_t ReadOn(int fd, char* buffer, std::size_t n) {
+    return CountOrFailure(
+        Repeat(n, [&](std::size_t done) { return ::read(fd, buffer + done, n - done); }));
 }
 
 std::size_t WriteAt(int fd, const char* buffer, std::size_t n, off_t offset) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put =
-            ::pwrite(fd, buffer + done, n - done, offset + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        if (put == 0) {
-            // Nothing taken and no error: the device is full in all but name.
-            errno = ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return done;
+    return CountWritten(Repeat(n,
+                               [&](std::size_t done) {
+                                   return ::pwrite(fd, buffer + done, n - done,
+                                                   offset + static_cast<off_t>(done));
+                               }),
+                        n);
+}
+
+std::size_t WriteOn(int fd, const char* buffer, std::size_t n) {
+    return CountWritten(
+        Repeat(n, [&](std::size_t done) { return ::write(fd, buffer + done, n - done); }), n);
+}
+
+bool Truncate(int fd, std::uint64_t length) {
+    int result;
+    do {
+        result = ::ftruncate(fd, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 }  // namespace tersanova

@@ -4,12 +4,13 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tersanova {
 
 // Owns one file descriptor and closes it when it goes. Move-only.
 class FileDescriptor {
-public:
+  public:
     FileDescriptor() = default;
     explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
     ~FileDescriptor();
@@ -22,7 +23,7 @@ public:
     int Get() const noexcept { return fd_; }
     bool IsOpen() const noexcept { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -35,8 +36,17 @@ FileDescriptor OpenFile(const char* path, int flags, mode_t mode = 0);
 // count read, less than n only at the end of the file, or -1 on an error (errno tells which).
 ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t offset);
 
+// The same from where the descriptor stands (standard input, a pipe).
+ssize_t ReadOn(int fd, char* buffer, std::size_t n);
+
 // Writes n bytes from the offset on, going on after partial writes and interruptions. Returns the
 // count written; less than n means an error stopped it, and errno tells which.
 std::size_t WriteAt(int fd, const char* buffer, std::size_t n, off_t offset);
+
+// The same at where the descriptor stands (standard output, a pipe).
+std::size_t WriteOn(int fd, const char* buffer, std::size_t n);
+
+// ftruncate(2), going on after interruptions. False on failure; errno tells why.
+bool Truncate(int fd, std::uint64_t length);
 
 }  // namespace tersanova

@@ -24,8 +24,6 @@ ReadLease::Result ReadLease::Take(int read_only_fd) {
     return errno == EAGAIN ? Result::Writers : Result::Unavailable;
 }
 
-bool ReadLease::Broken() const {
-    return fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) != F_RDLCK;
-}
+bool ReadLease::Broken() const { return fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) != F_RDLCK; }
 
 }  // namespace tersanova

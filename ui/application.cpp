@@ -99,26 +99,14 @@ void TApplication::DestroyForms() {
     }
 }
 
-void TApplication::Run(ShowCommand show) {
+void TApplication::Run() {
     running_ = true;
     struct NotRunning {
         bool& flag;
         ~NotRunning() { flag = false; }
     } not_running{running_};
     if (main_form_ == nullptr) return;
-    switch (show) {
-        case ShowCommand::Maximized:
-            main_form_->showMaximized();
-            break;
-        case ShowCommand::MinimizedNoActivate:
-            main_form_->setAttribute(Qt::WA_ShowWithoutActivating);
-            main_form_->showMinimized();
-            main_form_->setAttribute(Qt::WA_ShowWithoutActivating, false);
-            break;
-        case ShowCommand::Normal:
-            main_form_->show();
-            break;
-    }
+    main_form_->show();
     QApplication::exec();
 }
 

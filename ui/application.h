@@ -13,13 +13,6 @@
 
 namespace tersanova {
 
-// How the main window first appears.
-enum class ShowCommand {
-    Normal,               // the window's own state
-    Maximized,            // maximised
-    MinimizedNoActivate,  // only the taskbar entry: the application starts minimised
-};
-
 // What an error box shows.
 struct ErrorBox {
     QString caption;
@@ -67,7 +60,7 @@ class TApplication {
 
     // Shows the main window as the show command asks and runs the message loop until the main
     // window closes.
-    void Run(ShowCommand show);
+    void Run();
     bool Running() const { return running_; }
     // Ends the message loop (posted: the loop ends once it reaches it).
     void Terminate();

@@ -17,11 +17,6 @@
 namespace tersanova {
 namespace {
 
-TOpenDialog::AnswerSource& CurrentAnswerSource() {
-    static TOpenDialog::AnswerSource source;
-    return source;
-}
-
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString Path(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
@@ -121,12 +116,6 @@ QPoint TOpenDialog::DialogPlace(const QRect& screen, const QSize& size) {
 
 TOpenDialog::TOpenDialog(QWidget* parent) : QWidget(parent) { setVisible(false); }
 
-TOpenDialog::AnswerSource TOpenDialog::SetAnswerSource(AnswerSource source) {
-    AnswerSource previous = std::move(CurrentAnswerSource());
-    CurrentAnswerSource() = std::move(source);
-    return previous;
-}
-
 QStringList TOpenDialog::NameFilters() const {
     QStringList filters;
     for (const FilterEntry& entry : ParseFilter(filter_.toStdString())) {
@@ -177,8 +166,8 @@ std::optional<TOpenDialog::Answer> TOpenDialog::ShowFileDialog() {
 
 bool TOpenDialog::Execute() {
     std::optional<Answer> answer;
-    if (const AnswerSource& source = CurrentAnswerSource()) {
-        answer = source(*this);
+    if (answer_source_) {
+        answer = answer_source_(*this);
     } else {
         answer = ShowFileDialog();
     }

@@ -61,10 +61,10 @@ class TOpenDialog : public QWidget {
         std::vector<std::string> names;
         int filter_index = 1;
     };
-    // Tests: answers the next showings instead of the user. The function receives the dialog as
-    // it is about to show. An empty function restores the real dialog.
+    // Tests: answers this dialog's next showings instead of the user. The function receives the
+    // dialog as it is about to show. An empty function restores the real dialog.
     using AnswerSource = std::function<std::optional<Answer>(const TOpenDialog&)>;
-    static AnswerSource SetAnswerSource(AnswerSource source);
+    void SetAnswerSource(AnswerSource source) { answer_source_ = std::move(source); }
 
     // Where the dialog shows on a screen: centred across, a third of the free height above it.
     static QPoint DialogPlace(const QRect& screen, const QSize& size);
@@ -82,6 +82,7 @@ class TOpenDialog : public QWidget {
     QString title_;
     Options options_ = Options(ofHideReadOnly) | ofEnableSizing;
     std::vector<std::string> files_;
+    AnswerSource answer_source_;
 };
 
 }  // namespace tersanova

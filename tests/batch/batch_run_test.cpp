@@ -120,9 +120,9 @@ TEST_F(RunBatchTest, WorkersChangeNothingThatIsReportedOrStored) {
             for (const unsigned workers : {1u, 2u, 5u}) {
                 std::vector<FileJob> jobs;
                 for (int i = 0; i < 24; ++i) {
-                std::string name = Path("f");
-                name += std::to_string(i);
-                name += ".htm";
+                    std::string name = Path("f");
+                    name += std::to_string(i);
+                    name += ".htm";
                     ::chmod(name.c_str(), 0644);
                     WriteBytes(name, std::string(static_cast<std::size_t>(i) * 997, ' ') + "x  y");
                     jobs.emplace_back(name);

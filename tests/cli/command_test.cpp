@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -198,8 +197,8 @@ TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {
     const std::vector<FileRow> expected = {WindowRow(Path("site/big.html"), "pl_PL.UTF-8"),
                                            WindowRow(Path("site/mixed.txt"), "pl_PL.UTF-8")};
     const ProcessResult r =
-        Cli({"-n", "--classic", "--format", "tsv", Path("site/big.html"), Path("site/mixed.txt")}, {},
-            "pl_PL.UTF-8");
+        Cli({"-n", "--classic", "--format", "tsv", Path("site/big.html"), Path("site/mixed.txt")},
+            {}, "pl_PL.UTF-8");
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;  // no header, no total
@@ -215,21 +214,22 @@ TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {
 // The values a JSON report holds, read back by Python's own parser: each line the JSON text of
 // one file's, one failure's or the total's values, so a number shows as 12 and a text as "12".
 std::string ParsedJson(const std::string& document) {
-    const ProcessResult r = RunProcess("/usr/bin/env",
-                                       {"python3", "-c",
-                                        "import json, sys\n"
-                                        "d = json.load(sys.stdin)\n"
-                                        "assert set(d) == {'files', 'failed', 'total'}\n"
-                                        "keys = ['path', 'bytes_in', 'bytes_out', 'count_in',\n"
-                                        "        'count_out', 'ratio', 'ratio_text', 'left_alone']\n"
-                                        "for f in d['files']:\n"
-                                        "    print(json.dumps([f[k] for k in keys]))\n"
-                                        "for f in d['failed']:\n"
-                                        "    print(json.dumps([f['path'], f['error']]))\n"
-                                        "t = d['total']\n"
-                                        "print(json.dumps([t[k] for k in ['files', 'failed'] + "
-                                        "keys[1:7]]))\n"},
-                                       document);
+    const ProcessResult r =
+        RunProcess("/usr/bin/env",
+                   {"python3", "-c",
+                    "import json, sys\n"
+                    "d = json.load(sys.stdin)\n"
+                    "assert set(d) == {'files', 'failed', 'total'}\n"
+                    "keys = ['path', 'bytes_in', 'bytes_out', 'count_in',\n"
+                    "        'count_out', 'ratio', 'ratio_text', 'left_alone']\n"
+                    "for f in d['files']:\n"
+                    "    print(json.dumps([f[k] for k in keys]))\n"
+                    "for f in d['failed']:\n"
+                    "    print(json.dumps([f['path'], f['error']]))\n"
+                    "t = d['total']\n"
+                    "print(json.dumps([t[k] for k in ['files', 'failed'] + "
+                    "keys[1:7]]))\n"},
+                   document);
     EXPECT_EQ(r.status, 0) << r.err << document;
     return r.out;
 }
@@ -237,7 +237,8 @@ std::string ParsedJson(const std::string& document) {
 TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
     Write("index.html", kPage);  // 36 bytes, 19 after; counts 41 and 20 (loaded with CR LF)
     Write("b\xE9.htm", "x");     // a Latin-1 name, not valid UTF-8
-    const ProcessResult r = Cli({"-kw", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    const ProcessResult r =
+        Cli({"-kw", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ParsedJson(r.out),
               "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
@@ -249,7 +250,8 @@ TEST_F(Formats, JsonIsOneDocumentWithNumbersAndTheFailedFiles) {
 
     // Stopped by the first failure: still one whole document, with what was done.
     Write("index.html", kPage);
-    const ProcessResult stopped = Cli({"-w", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
+    const ProcessResult stopped =
+        Cli({"-w", "--format=json", "index.html", "missing.html", "b\xE9.htm"});
     EXPECT_EQ(stopped.status, 1);
     EXPECT_EQ(ParsedJson(stopped.out),
               "[\"index.html\", 36, 19, 41, 20, 51, \"51 %\", false]\n"
@@ -301,7 +303,7 @@ TEST_F(Recursive, LinksInsideTheTreeAreFollowedOnlyWhenAsked) {
     std::filesystem::create_symlink("../outside/file.html", Path("site/to-file.html"));
     std::filesystem::create_directory_symlink("../outside/folder", Path("site/to-folder"));
     std::filesystem::create_directory_symlink(".", Path("site/loop"));  // to the folder it is in
-    std::filesystem::create_directory_symlink("site", Path("named"));    // named as an operand
+    std::filesystem::create_directory_symlink("site", Path("named"));   // named as an operand
 
     const ProcessResult walked = Cli({"-rw", "--format=tsv", "site", "named"});
     EXPECT_EQ(walked.status, 0) << walked.err;
@@ -325,8 +327,8 @@ TEST_F(Recursive, AFileReachedTwiceIsDoneOnce) {
     std::filesystem::create_symlink("a.html", Path("soft.html"));
     Write("site/x.html", kPage);
     std::filesystem::create_hard_link(Path("site/x.html"), Path("site/y.html"));
-    const ProcessResult r = Cli({"--format=tsv", "-rw", "a.html", "hard.html", "soft.html", "a.html",
-                                 "./a.html", "site", "site/y.html", "site/x.html"});
+    const ProcessResult r = Cli({"--format=tsv", "-rw", "a.html", "hard.html", "soft.html",
+                                 "a.html", "./a.html", "site", "site/y.html", "site/x.html"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(RowPaths(r.out), (std::vector<std::string>{"a.html", "site/x.html"}));
     EXPECT_EQ(Read("a.html"), kPageCompressed);
@@ -356,8 +358,8 @@ std::string ReadDeep(const std::string& folder, const std::string& relative) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     std::size_t start = 0;
     for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos;) {
-        const int next = openat(fd, relative.substr(start, slash - start).c_str(),
-                                O_RDONLY | O_DIRECTORY);
+        const int next =
+            openat(fd, relative.substr(start, slash - start).c_str(), O_RDONLY | O_DIRECTORY);
         close(fd);
         fd = next;
         start = slash + 1;
@@ -406,11 +408,11 @@ TEST_F(Recursive, HiddenNamesAreLeftOutUnlessAll) {
     const ProcessResult plain = Cli({"-n", "-r", "--format=tsv", "site"});
     EXPECT_EQ(RowPaths(plain.out), (std::vector<std::string>{"site/a.html"}));
     const ProcessResult all = Cli({"-n", "-ra", "--format=tsv", "site"});
-    EXPECT_EQ(RowPaths(all.out), (std::vector<std::string>{"site/.git/x.html",
-                                                           "site/.hidden.html", "site/a.html"}));
+    EXPECT_EQ(RowPaths(all.out),
+              (std::vector<std::string>{"site/.git/x.html", "site/.hidden.html", "site/a.html"}));
     // The folder named on the command line is walked whatever its name.
-    const ProcessResult here = RunProcess(
-        TERSANOVA_CLI_PATH, {"-n", "-r", "--format=tsv", "."}, {}, {"LC_ALL=C.UTF-8"}, Path("site"));
+    const ProcessResult here = RunProcess(TERSANOVA_CLI_PATH, {"-n", "-r", "--format=tsv", "."}, {},
+                                          {"LC_ALL=C.UTF-8"}, Path("site"));
     EXPECT_EQ(RowPaths(here.out), (std::vector<std::string>{"./a.html"}));
 }
 
@@ -422,9 +424,8 @@ TEST_F(Recursive, ExcludesNamesAndPathsAndDoesNotEnterExcludedFolders) {
     Write("site/css/site.css", kPage);
     Write("site/css/old/site.css", kPage);
     Write("site/vendor/page.html", kPage);
-    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--exclude=node_modules",
-                                 "--exclude", "*.min.*", "--exclude=css/*.css", "--exclude=vendor",
-                                 "site"});
+    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--exclude=node_modules", "--exclude",
+                                 "*.min.*", "--exclude=css/*.css", "--exclude=vendor", "site"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(RowPaths(r.out),
               (std::vector<std::string>{"site/css/old/site.css", "site/index.html"}));
@@ -435,7 +436,8 @@ TEST_F(Recursive, TypesReplaceTheKnownTypesInWalksOnly) {
     Write("site/PAGE.HTML", kPage);
     Write("site/style.css", kPage);
     Write("notes.md", kPage);
-    const ProcessResult r = Cli({"-n", "-r", "--format=tsv", "--types=js,html", "site", "notes.md"});
+    const ProcessResult r =
+        Cli({"-n", "-r", "--format=tsv", "--types=js,html", "site", "notes.md"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(RowPaths(r.out),
               (std::vector<std::string>{"site/PAGE.HTML", "site/app.js", "notes.md"}));
@@ -599,11 +601,12 @@ TEST_F(Information, HelpAndVersionGoToStandardOutput) {
 TEST_F(Information, HelpNamesEveryOption) {
     const std::string help = Cli({"--help"}).out;
     for (const char* option :
-         {"-c, --stdout", "-n, --dry-run", "--format=FORMAT", "-k, --keep-going", "-q, --quiet",
-          "-r, --recursive", "-L, --dereference", "-a, --all", "--exclude=PATTERN", "--types=LIST",
-          "--no-sync", "-s, --safe", "-w, --classic", "--type=TYPE", "-v, --verbose",
-          "-p, --preserve", "-o, --output=DIR", "--min-saving=PERCENT", "-j, --jobs=N",
-          "-h, --help", "-V, --version"}) {
+         {"-c, --stdout",      "-n, --dry-run",        "--format=FORMAT",   "-k, --keep-going",
+          "-q, --quiet",       "-r, --recursive",      "-L, --dereference", "-a, --all",
+          "--exclude=PATTERN", "--types=LIST",         "--no-sync",         "-s, --safe",
+          "-w, --classic",     "--type=TYPE",          "-v, --verbose",     "-p, --preserve",
+          "-o, --output=DIR",  "--min-saving=PERCENT", "-j, --jobs=N",      "-h, --help",
+          "-V, --version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

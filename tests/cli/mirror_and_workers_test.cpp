@@ -74,8 +74,8 @@ TEST_F(Output, MirrorsTheFolderContentsCompressingPagesAndCopyingTheRest) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\t')), "index.html");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
     EXPECT_EQ(Entries(Path("dist/web")),
-              (std::set<std::string>{"index.html", "style", "style/main.css", "img",
-                                     "img/logo.png", "robots"}));
+              (std::set<std::string>{"index.html", "style", "style/main.css", "img", "img/logo.png",
+                                     "robots"}));
     EXPECT_EQ(Read("dist/web/index.html"), kPageCompressed);
     EXPECT_EQ(Read("dist/web/style/main.css"), kPageCompressed);
     EXPECT_EQ(Read("dist/web/img/logo.png"), kPicture);
@@ -152,8 +152,7 @@ TEST_F(Output, NeverWritesThroughALinkPlantedInTheOutputFolder) {
     std::filesystem::create_symlink("../outside/victim.html", Path("dist/index.html"));
     const ProcessResult r = Cli({"-rw", "-k", "-q", "-o", "dist", "site"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "tersanova-cli: Cannot create file dist/img/logo.png: Not a directory.\n");
+    EXPECT_EQ(r.err, "tersanova-cli: Cannot create file dist/img/logo.png: Not a directory.\n");
     EXPECT_EQ(Entries(Path("outside")), (std::set<std::string>{"victim.html"}));
     EXPECT_EQ(Read("outside/victim.html"), "keep");
     // The link named like a page is replaced by the page itself.
@@ -202,8 +201,7 @@ TEST_F(NotStored, MinSavingStoresOnlyAboveItAndMarksTheRestInEveryFormat) {
     }
     // With an output folder the page left alone is copied as it is.
     Write("little.html", little);
-    const ProcessResult r =
-        Cli({"-qw", "--min-saving=8", "-o", "out", "little.html", "page.html"});
+    const ProcessResult r = Cli({"-qw", "--min-saving=8", "-o", "out", "little.html", "page.html"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Read("out/little.html"), little);
     EXPECT_EQ(Read("out/page.html"), Read("page.html"));
@@ -232,9 +230,10 @@ TEST_F(Workers, TwoGiveExactlyWhatOneGives) {
     for (int i = 0; i < 40; ++i) {
         files.push_back("site/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".html");
     }
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"--format=tsv"}, {"-k", "--format=json"}, {"-k", "--no-sync"},
-          {"--format=json", "--no-sync"}}) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--format=tsv"},
+                                                    {"-k", "--format=json"},
+                                                    {"-k", "--no-sync"},
+                                                    {"--format=json", "--no-sync"}}) {
         std::vector<ProcessResult> results;
         std::vector<std::string> stored;
         for (const char* jobs : {"-j1", "-j2"}) {

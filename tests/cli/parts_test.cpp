@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 
 #include "cli/command.h"
@@ -30,10 +30,10 @@ TEST(ParseOptions, MixesClustersLongNamesPrefixesAndOperands) {
 }
 
 TEST(ParseOptions, EveryOptionReachesItsField) {
-    const Options o = ParseOptions({"-sLa", "--no-s", "-o", "dist", "--exclude=node_modules",
-                                    "site", "--exc", "*.min.*", "--types=html,.CSS,*.js",
-                                    "--min-saving", "5", "-j3", "--types", "txt", "-wp",
-                                    "--type", "css", "-qv"});
+    const Options o =
+        ParseOptions({"-sLa", "--no-s", "-o", "dist", "--exclude=node_modules", "site", "--exc",
+                      "*.min.*", "--types=html,.CSS,*.js", "--min-saving", "5", "-j3", "--types",
+                      "txt", "-wp", "--type", "css", "-qv"});
     EXPECT_EQ(o.profile, Profile::Default);  // -w after -s: the last one counts
     EXPECT_TRUE(o.preserve);
     EXPECT_EQ(o.input_type, FileType::StyleSheet);
@@ -99,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--d"}, "option '--d' is ambiguous; possibilities: '--dry-run' '--dereference'"},
         BadLine{{"--s=1"}, "option '--s' is ambiguous; possibilities: '--stdout' '--safe'"},
         BadLine{{"--dry-runs"}, "unrecognized option '--dry-runs'"},
-        BadLine{{"--=x"}, "unrecognized option '--=x'"},
-        BadLine{{"-qz"}, "invalid option -- 'z'"},
+        BadLine{{"--=x"}, "unrecognized option '--=x'"}, BadLine{{"-qz"}, "invalid option -- 'z'"},
         BadLine{{"--all=yes"}, "option '--all' doesn't allow an argument"},
         BadLine{{"-o"}, "option requires an argument -- 'o'"},
         BadLine{{"a", "--output"}, "option '--output' requires an argument"},
@@ -113,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "by commas, such as 'html,css'"},
         BadLine{{"--type=js"},
                 "invalid argument 'js' for '--type'; valid arguments are 'html', 'css' and 'txt'"},
-        BadLine{{"--ty=css"},
-                "option '--ty' is ambiguous; possibilities: '--type' '--types'"},
+        BadLine{{"--ty=css"}, "option '--ty' is ambiguous; possibilities: '--type' '--types'"},
         BadLine{{"--types=a/b"},
                 "invalid argument 'a/b' for '--types'; give file name extensions separated by "
                 "commas, such as 'html,css'"},
@@ -136,9 +134,13 @@ TEST(CheckOperands, RefusesContradictionsAndWhatThisVersionDoesNotDoYet) {
          {std::vector<std::string>{"-c", "-o", "dist", "a"}, {"-c", "--min-saving=0", "a"}}) {
         EXPECT_THROW(CheckOperands(ParseOptions(args)), UsageError) << args.front();
     }
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-j1", "a"}, {"-j0", "a"}, {"-j2", "a"}, {"-o", "dist", "a"},
-          {"-n", "--min-saving=0", "a"}, {"--no-sync", "-L", "-a", "a"}, {"-s", "a"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-j1", "a"},
+                                                 {"-j0", "a"},
+                                                 {"-j2", "a"},
+                                                 {"-o", "dist", "a"},
+                                                 {"-n", "--min-saving=0", "a"},
+                                                 {"--no-sync", "-L", "-a", "a"},
+                                                 {"-s", "a"}}) {
         EXPECT_NO_THROW(CheckOperands(ParseOptions(args))) << args.front();
     }
 }
@@ -151,7 +153,7 @@ struct TypeCase {
 class KnownTypes : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(KnownTypes, FollowTheDialogPatterns) {
-    EXPECT_EQ(IsKnownType(GetParam().name), GetParam().known);
+    EXPECT_EQ(KnownTypeOf(GetParam().name).has_value(), GetParam().known);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, KnownTypes,
@@ -198,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExcludeCase{"node_modules", "node_modules", "a/node_modules", true},
                       ExcludeCase{"*.min.css", "site.min.css", "css/site.min.css", true},
                       ExcludeCase{"css/*.css", "a.css", "css/a.css", true},
-                      ExcludeCase{"css/*.css", "a.css", "css/deep/a.css", false},  // "*" stops at "/"
+                      ExcludeCase{"css/*.css", "a.css", "css/deep/a.css",
+                                  false},  // "*" stops at "/"
                       ExcludeCase{"css/*/a.css", "a.css", "css/deep/a.css", true},
                       ExcludeCase{"docs/api", "api", "docs/api", true},
                       ExcludeCase{"docs/api", "api", "src/api", false},
@@ -226,10 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
         // A byte that is not part of valid UTF-8 becomes U+FFFD, never a character it might
         // stand for in another charset: "\xE9" must not read as the UTF-8 name "\xC3\xA9".
-        JsonCase{"\xE9t\xE9", "\"\uFFFDt\uFFFD\""},                // Latin-1
-        JsonCase{"\xC5", "\"\uFFFD\""},                              // cut sequence
-        JsonCase{"\xC0\xAF", "\"\uFFFD\uFFFD\""},                    // overlong
-        JsonCase{"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},          // surrogate
+        JsonCase{"\xE9t\xE9", "\"\uFFFDt\uFFFD\""},                      // Latin-1
+        JsonCase{"\xC5", "\"\uFFFD\""},                                  // cut sequence
+        JsonCase{"\xC0\xAF", "\"\uFFFD\uFFFD\""},                        // overlong
+        JsonCase{"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},              // surrogate
         JsonCase{"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""}));  // above U+10FFFF
 
 TEST(TsvLine, EscapesSeparatorsSoEveryLineHasSixCells) {
@@ -296,7 +299,8 @@ TEST(Progress, WithoutEscapesWritesSpacesOverTheLine) {
     EXPECT_EQ(written,
               "\rtersanova-cli: 9 of 10 files (90 %)"
               "\rtersanova-cli: 10 of 10 files (100 %)"
-              "\r" + std::string(37, ' ') + "\r");
+              "\r" +
+                  std::string(37, ' ') + "\r");
 }
 
 TEST(Progress, EscapesOnlyForATerminalThatIsNamedAndNotDumb) {
@@ -346,8 +350,7 @@ TEST(LeftAlone, IsMarkedInEveryFormatAndLeftOutOfTheTotal) {
     EXPECT_NE(json.find("\"ratio\":0,\"left_alone\":true}"), std::string::npos) << json;
     EXPECT_NE(json.find("\"total\":{\"files\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"bytes_in\":2055,\"bytes_out\":1023,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":1,\"failed\":0}}"), std::string::npos)
-        << json;
+    EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":1,\"failed\":0}}"), std::string::npos) << json;
 }
 
 TEST(JsonReport, GivesNumbersBesideTheTextsAndTheFailedFiles) {
@@ -397,8 +400,12 @@ TEST(ErrorText, AddsTheSystemsReasonWhereThereIsOne) {
     EXPECT_EQ(ErrorText(EFCreateError("d", EISDIR)), "Cannot create file d: Is a directory.");
     EXPECT_EQ(ErrorText(EFOpenError("x.")), "Cannot open file x.");
     EXPECT_EQ(ErrorText(EWriteError()), "Stream write error.");
+    // The window program's words for a text too large name a control the command has not.
+    EXPECT_EQ(ErrorText(ETextTooLarge()),
+              "File too large (more than 2 GiB once its line breaks are CR LF).");
     // What the window program shows stays the message alone.
     EXPECT_STREQ(EFOpenError("x.html", ENOENT).what(), "Cannot open file x.html");
+    EXPECT_STREQ(ETextTooLarge().what(), "Text exceeds memo capacity");
 }
 
 }  // namespace

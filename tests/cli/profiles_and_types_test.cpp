@@ -50,9 +50,9 @@ TEST_F(Profiles, TheDefaultKeepsPagesAndPlainTextWorking) {
     const ProcessResult r = Cli({"-r", "-q", "site"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string page = Read("site/index.html");
-    for (const char* kept : {"<pre>\n  a\n  b\n</pre>", "<script>\n// app\nrun();\n</script>",
-                             "<!--[if IE]><p>old</p><![endif]-->",
-                             "<!--#include virtual=\"/h.html\" -->"}) {
+    for (const char* kept :
+         {"<pre>\n  a\n  b\n</pre>", "<script>\n// app\nrun();\n</script>",
+          "<!--[if IE]><p>old</p><![endif]-->", "<!--#include virtual=\"/h.html\" -->"}) {
         EXPECT_NE(page.find(kept), std::string::npos) << kept << " lost from " << page;
     }
     EXPECT_EQ(Read("site/robots.txt"), kRobots);
@@ -122,11 +122,11 @@ TEST_F(StandardInput, TypeSaysWhatItHolds) {
         std::vector<std::string> args;
         std::string out;
     };
-    for (const Case& c : {Case{{"-c", "--type=css"}, "a { b: c; }"},
-                          Case{{"-c", "--type", "txt", "-"}, sheet},
-                          Case{{"-c", "--type=html"}, "a { b: c; } /* note */"},
-                          Case{{"-c"}, "a { b: c; } /* note */"},
-                          Case{{"-cw", "--type=css"}, "a { b: c; }/* note */"}}) {
+    for (const Case& c :
+         {Case{{"-c", "--type=css"}, "a { b: c; }"}, Case{{"-c", "--type", "txt", "-"}, sheet},
+          Case{{"-c", "--type=html"}, "a { b: c; } /* note */"},
+          Case{{"-c"}, "a { b: c; } /* note */"},
+          Case{{"-cw", "--type=css"}, "a { b: c; }/* note */"}}) {
         const ProcessResult r = Cli(c.args, sheet);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out) << c.args.back();
@@ -142,10 +142,10 @@ TEST_F(StandardInput, AFilterPrintsNoReportUnlessAsked) {
         std::vector<std::string> args;
         bool report;
     };
-    for (const Case& c : {Case{{"-c", "a.html"}, false}, Case{{"-c"}, false},
-                          Case{{"-n", "-"}, false}, Case{{"-c", "-v", "a.html"}, true},
-                          Case{{"-c", "--format=table"}, true}, Case{{"-n", "-v", "-"}, true},
-                          Case{{"-c", "-v", "-q", "a.html"}, false}}) {
+    for (const Case& c :
+         {Case{{"-c", "a.html"}, false}, Case{{"-c"}, false}, Case{{"-n", "-"}, false},
+          Case{{"-c", "-v", "a.html"}, true}, Case{{"-c", "--format=table"}, true},
+          Case{{"-n", "-v", "-"}, true}, Case{{"-c", "-v", "-q", "a.html"}, false}}) {
         const ProcessResult r = Cli(c.args, "<p>\n  y\n</p>\n");
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string report = c.args.front() == "-c" ? r.err : r.out;
@@ -165,8 +165,7 @@ TEST_F(MinSaving, ALeftAloneRowShowsItsRealSizesAndTheTotalOnlyTheStoredFiles) {
     const std::string little = "<p>A line of text that the safe profile keeps.</p>\n";  // 51 bytes
     Write("little.html", little);  // saves its last line break only
     Write("page.html", "<p>\n  Hello   world\n</p>\n<!-- c -->\n");
-    const ProcessResult r =
-        Cli({"--min-saving=20", "--format=json", "little.html", "page.html"});
+    const ProcessResult r = Cli({"--min-saving=20", "--format=json", "little.html", "page.html"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Read("little.html"), little);
     EXPECT_NE(r.out.find("\"ratio_text\":\"0 %\",\"bytes_in\":51,\"bytes_out\":51,"),
@@ -188,8 +187,9 @@ TEST_F(JsonNames, TwoNamesNeverGiveTheSameEntry) {
         Cli({"-n", "--format=json", "caf\xC3\xA9.html", "caf\xE9.html"}, {}, "C.UTF-8");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"path\":\"caf\xC3\xA9.html\",\"size_in\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"path\":\"caf\xEF\xBF\xBD.html\",\"path_bytes\":\"636166e92e68746d6c\","),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("\"path\":\"caf\xEF\xBF\xBD.html\",\"path_bytes\":\"636166e92e68746d6c\","),
+        std::string::npos)
         << r.out;
 }
 
@@ -229,7 +229,8 @@ TEST_F(OutputFolder, RewritesOnlyWhatChangesAndGivesTheTimeOfTheWrite) {
     ASSERT_EQ(Cli({"-q", "-p", "-r", "-o", "dist", "src"}).status, 0);
     EXPECT_EQ(std::filesystem::status(Path("dist/a.html")).permissions(),
               std::filesystem::perms(0644));
-    EXPECT_TRUE(SameTime(ModificationTime(Path("dist/a.html")), ModificationTime(Path("src/a.html"))));
+    EXPECT_TRUE(
+        SameTime(ModificationTime(Path("dist/a.html")), ModificationTime(Path("src/a.html"))));
 }
 
 TEST_F(OutputFolder, MayLieInsideTheSourceWhereTheWalkNeverGoes) {

@@ -265,9 +265,8 @@ TEST_P(TerminalNames, AreEscapedInMessagesAndTableRows) {
     EXPECT_NE(stored.out.find(std::string(GetParam().shown) + ".html"), std::string::npos)
         << stored.out;
     const ProcessResult missing = Cli({name + ".htm"}, {}, GetParam().locale);
-    EXPECT_EQ(missing.err,
-              "tersanova-cli: Cannot open file " + std::string(GetParam().shown) +
-                  ".htm: No such file or directory.\n");
+    EXPECT_EQ(missing.err, "tersanova-cli: Cannot open file " + std::string(GetParam().shown) +
+                               ".htm: No such file or directory.\n");
     for (const std::string& text : {stored.out, missing.err}) {
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);

@@ -75,8 +75,7 @@ TEST(FileRow, WorkedExampleWithPointAndComma) {
     EXPECT_EQ(point.size_out, "1.00 KB");
     EXPECT_EQ(point.release_size, "1.00 KB");
     EXPECT_EQ(point.ratio, "50 %");
-    const FileRow comma =
-        MakeFileRow("/www/index.htm", 2048, 1024, ",");
+    const FileRow comma = MakeFileRow("/www/index.htm", 2048, 1024, ",");
     EXPECT_EQ(comma.caption, "index.htm");
     EXPECT_EQ(comma.size_in, "2,00 KB");
     EXPECT_EQ(comma.size_out, "1,00 KB");

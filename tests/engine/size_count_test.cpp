@@ -47,11 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SizeCount, DoubleByteCountsCharacters) {
     const Charset gbk = Charset::FromLocale("zh_CN.GBK");
     ASSERT_EQ(gbk.Kind(), CharsetKind::DoubleByte);
-    EXPECT_EQ(SizeCount("\xC4\xE3\xBA\xC3", gbk), 3);    // two characters
-    EXPECT_EQ(SizeCount("a\xC4\xE3" "b", gbk), 4);       // mixed
-    EXPECT_EQ(SizeCount("\xC4", gbk), 2);                // lead byte cut by the end
+    EXPECT_EQ(SizeCount("\xC4\xE3\xBA\xC3", gbk), 3);  // two characters
+    EXPECT_EQ(SizeCount("a\xC4\xE3"
+                        "b",
+                        gbk),
+              4);                          // mixed
+    EXPECT_EQ(SizeCount("\xC4", gbk), 2);  // lead byte cut by the end
     const Charset sjis = Charset::FromLocale("ja_JP.SJIS");
-    EXPECT_EQ(SizeCount("\x95\x5C\xB1", sjis), 3);       // one double, one half-width katakana
+    EXPECT_EQ(SizeCount("\x95\x5C\xB1", sjis), 3);  // one double, one half-width katakana
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 class FileLockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { WriteBytes(path_, "x"); }
     FileDescriptor Open() { return OpenFile(path_.c_str(), O_RDWR); }
 

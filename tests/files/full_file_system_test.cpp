@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/save_group.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"
@@ -104,7 +105,7 @@ TEST_P(FullFileSystem, AFailedStoreLeavesTheOldContent) {
     LoadTextFile(path, holder, Charset());
     holder.Put(Text(GetParam().new_bytes, 'N'));
     try {
-        SaveTextFile(path, holder);
+        SaveText(path, holder.Read(), holder.Source(), Durability::Synced);
         ADD_FAILURE() << "stored on a full file system";
     } catch (const EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");

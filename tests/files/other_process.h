@@ -63,7 +63,7 @@ inline constexpr std::array kEveryLock{
 
 // Another process holding a whole-file lock from construction until destruction.
 class LockHolder {
-public:
+  public:
     LockHolder(const std::string& path, short type,
                LockStyle style = LockStyle::OpenFileDescription) {
         int ready[2];
@@ -112,7 +112,7 @@ public:
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
 
-private:
+  private:
     void Release() {
         if (release_ >= 0) {
             ::close(release_);

@@ -3,10 +3,10 @@
 // in-place rewrite keeps the file from use until the user has looked at it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -183,7 +183,8 @@ TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
         for (int i = 0; i < 400; ++i) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
             const std::string line = "line " + std::to_string(i) + "\n";
-            if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            if (fd < 0 ||
+                ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
                 ::_exit(1);
             }
             ::close(fd);

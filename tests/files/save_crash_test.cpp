@@ -140,7 +140,7 @@ TEST(RefusedByType, AFifoIsNeverOpened) {
             LoadTextFile(path, holder, Charset());
         },
         EFOpenError);
-    EXPECT_THROW(SaveTextFile(path, TextHolder("new")), EFCreateError);
+    EXPECT_THROW(SaveText(path, "new", std::nullopt, Durability::Synced), EFCreateError);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int status = 0;
     EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the writer got through";

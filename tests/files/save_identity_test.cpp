@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "files/save_group.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"
@@ -79,7 +80,7 @@ TEST_P(ChangedBeforeTheStore, IsRefusedAndKept) {
     holder.Put("<p> old </p>");
     GetParam().change(path, outside);
     try {
-        SaveTextFile(path, holder);
+        SaveText(path, holder.Read(), holder.Source(), Durability::Synced);
         ADD_FAILURE() << "stored over " << GetParam().name;
     } catch (const EFCreateError& error) {
         EXPECT_EQ(error.Message(), "Cannot create file " + path);
@@ -107,7 +108,7 @@ TEST(ChangedBeforeTheStore, ALinkToThePageStillStoresThePage) {
     TextHolder holder;
     LoadTextFile(link, holder, Charset());
     holder.Put("<p> old </p>");
-    SaveTextFile(link, holder);
+    SaveText(link, holder.Read(), holder.Source(), Durability::Synced);
     EXPECT_EQ(ReadBytes(page), "<p> old </p>");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
 }

@@ -13,7 +13,7 @@
 namespace tersanova::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tersanova-XXXXXX").string();
@@ -32,7 +32,7 @@ public:
     std::string Path(const std::string& name) const { return (root_ / name).string(); }
     const std::filesystem::path& Root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -27,7 +27,7 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 class LoadTextFileTest : public ::testing::Test {
-protected:
+  protected:
     // Loads path into a holder that already holds something, so a failed load shows whether it
     // left the holder alone.
     Text Load(const std::string& path, const Charset& charset = Charset::SingleByte()) {
@@ -108,8 +108,8 @@ TEST_F(LoadTextFileTest, ReadsALargeFileWhole) {
 TEST_F(LoadTextFileTest, NormalisesLongAndShortLinesAlike) {
     // Long lines leave room to normalise in the buffer the file was read into; lines of a few
     // bytes need a buffer of their own; CR LF files need nothing.
-    for (const char* line : {"a line of text long enough to be normalised in place\n", "x\n",
-                             "\r", "a line that ends as it should\r\n"}) {
+    for (const char* line : {"a line of text long enough to be normalised in place\n", "x\n", "\r",
+                             "a line that ends as it should\r\n"}) {
         std::string file;
         while (file.size() < 300000) file += line;
         const std::string path = folder_.Path("lines.txt");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "files/save_group.h"
 #include "files/text_file.h"
 #include "other_process.h"
 #include "support/notation.h"
@@ -27,9 +28,11 @@ using testing::StatOf;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-class SaveTextFileTest : public ::testing::Test {
-protected:
-    void Save(const std::string& path, const Text& text) { SaveTextFile(path, TextHolder(text)); }
+class SaveTextTest : public ::testing::Test {
+  protected:
+    void Save(const std::string& path, const Text& text) {
+        SaveText(path, text, std::nullopt, Durability::Synced);
+    }
 
     template <typename Error>
     void ExpectRefused(const std::string& path, const std::string& message) {
@@ -49,7 +52,7 @@ struct SaveCase {
     const char* text;
 };
 
-class SaveBytes : public SaveTextFileTest, public ::testing::WithParamInterface<SaveCase> {};
+class SaveBytes : public SaveTextTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveBytes, LeavesExactlyTheHoldersBytes) {
     const std::string path = folder_.Path("page.html");
@@ -64,20 +67,20 @@ INSTANTIATE_TEST_SUITE_P(Files, SaveBytes,
                                            SaveCase{"longer old text", "short"},
                                            SaveCase{"xyz", "abc"}, SaveCase{"x", "\x80\xff⇥␍␊␊␍"}));
 
-TEST_F(SaveTextFileTest, ShortTextOverALongFileLeavesOnlyTheText) {
+TEST_F(SaveTextTest, ShortTextOverALongFileLeavesOnlyTheText) {
     const std::string path = folder_.Path("big.html");
     WriteBytes(path, std::string(10 * 1024, 'o'));
     Save(path, "abc");
     EXPECT_EQ(ReadBytes(path), "abc");
 }
 
-TEST_F(SaveTextFileTest, CreatesAMissingFile) {
+TEST_F(SaveTextTest, CreatesAMissingFile) {
     const std::string path = folder_.Path("new.html");
     Save(path, "abc");
     EXPECT_EQ(ReadBytes(path), "abc");
 }
 
-TEST_F(SaveTextFileTest, RewritesTheSameFileInPlace) {
+TEST_F(SaveTextTest, RewritesTheSameFileInPlace) {
     const std::string path = folder_.Path("page.html");
     const std::string link = folder_.Path("hard-link.html");
     const std::string symlink = folder_.Path("sym-link.html");
@@ -100,7 +103,7 @@ TEST_F(SaveTextFileTest, RewritesTheSameFileInPlace) {
     EXPECT_TRUE(std::filesystem::is_symlink(symlink));
 }
 
-TEST_F(SaveTextFileTest, RefusesAReadOnlyFileThatLoadsNormally) {
+TEST_F(SaveTextTest, RefusesAReadOnlyFileThatLoadsNormally) {
     const std::string path = folder_.Path("read-only.html");
     WriteBytes(path, "keep");
     ::chmod(path.c_str(), 0444);
@@ -112,7 +115,7 @@ TEST_F(SaveTextFileTest, RefusesAReadOnlyFileThatLoadsNormally) {
     EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
 }
 
-TEST_F(SaveTextFileTest, RefusesWhatCannotBeOpenedForWriting) {
+TEST_F(SaveTextTest, RefusesWhatCannotBeOpenedForWriting) {
     WriteBytes(folder_.Path("here.txt"), "x");
     ::mkfifo(folder_.Path("pipe").c_str(), 0644);
     std::filesystem::create_symlink("nowhere.html", folder_.Path("dangling.html"));
@@ -130,7 +133,7 @@ TEST_F(SaveTextFileTest, RefusesWhatCannotBeOpenedForWriting) {
     EXPECT_EQ(ReadBytes(folder_.Path("here.txt")), "x");
 }
 
-class SaveWhileLocked : public SaveTextFileTest, public ::testing::WithParamInterface<LockCase> {};
+class SaveWhileLocked : public SaveTextTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(SaveWhileLocked, FailsWhileAnotherProgramHoldsTheFile) {
     const std::string path = folder_.Path("shared.html");
@@ -157,7 +160,7 @@ void PrintTo(const FailedWriteCase& c, std::ostream* out) {
     *out << c.before << " bytes overwritten by " << c.text << ", limit " << c.limit;
 }
 
-class SaveWithFailingWrite : public SaveTextFileTest,
+class SaveWithFailingWrite : public SaveTextTest,
                              public ::testing::WithParamInterface<FailedWriteCase> {};
 
 TEST_P(SaveWithFailingWrite, LeavesTheEarlierContentWhole) {
@@ -172,7 +175,7 @@ TEST_P(SaveWithFailingWrite, LeavesTheEarlierContentWhole) {
         const struct rlimit limit { GetParam().limit, GetParam().limit };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            SaveTextFile(path, TextHolder(Text(GetParam().text, 'N')));
+            SaveText(path, Text(GetParam().text, 'N'), std::nullopt, Durability::Synced);
         } catch (const EWriteError& error) {
             return error.Message() == "Stream write error" ? 0 : 2;
         }
@@ -189,14 +192,14 @@ INSTANTIATE_TEST_SUITE_P(Limits, SaveWithFailingWrite,
                                            FailedWriteCase{100, 150, 0},   // writes nothing
                                            FailedWriteCase{0, 100, 40}));
 
-TEST_F(SaveTextFileTest, LeavesNoFileBehindWhenWritingANewOneFails) {
+TEST_F(SaveTextTest, LeavesNoFileBehindWhenWritingANewOneFails) {
     const std::string path = folder_.Path("new.html");
     const int result = RunInChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit { 10, 10 };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            SaveTextFile(path, TextHolder(Text(100, 'N')));
+            SaveText(path, Text(100, 'N'), std::nullopt, Durability::Synced);
         } catch (const EWriteError&) {
             return 0;
         }
@@ -206,7 +209,7 @@ TEST_F(SaveTextFileTest, LeavesNoFileBehindWhenWritingANewOneFails) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(SaveTextFileTest, StoresALargeFileWithoutACopyOfItInMemory) {
+TEST_F(SaveTextTest, StoresALargeFileWithoutACopyOfItInMemory) {
     // The old content is kept in a backup file, never in memory: a store needs no more memory
     // than the text it stores.
     const std::string path = folder_.Path("big.html");
@@ -217,7 +220,7 @@ TEST_F(SaveTextFileTest, StoresALargeFileWithoutACopyOfItInMemory) {
         const TextHolder holder(Text(kSize - 1, 'N'));
         testing::LimitAddressSpace(16u << 20);
         try {
-            SaveTextFile(path, holder);
+            SaveText(path, holder.Read(), holder.Source(), Durability::Synced);
         } catch (const Exception&) {
             return 1;
         }

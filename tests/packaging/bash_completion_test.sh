@@ -76,7 +76,14 @@ offers '' 'tersanova-cli --min-saving='
 offers '' 'tersanova-cli --version '
 offers '0' 'tersanova-cli -j 0'
 offers 'css' 'tersanova-cli -c --type=c'
-offers 'css html txt' 'tersanova-cli --type '
+# --type offers the names the program takes, as its message lists them.
+input_types=$("$cli" -c --type=? </dev/null 2>&1 | sed -n "s/.*valid arguments are //p" |
+    grep -o "'[a-z]*'" | tr -d "'" | sort | tr '\n' ' ' | sed 's/ $//')
+if [ -z "$input_types" ]; then
+    echo "FAIL: '$cli --type=?' names no valid argument"
+    failures=$((failures + 1))
+fi
+offers "$input_types" 'tersanova-cli --type '
 offers '--classic' 'tersanova-cli --cl'
 
 # Every long option that --help names is offered after "--".

@@ -1,4 +1,5 @@
-// Readable byte strings for test tables: "·" is a space, "␊" LF, "␍" CR, "⇥" TAB, "∅" the empty text.
+// Readable byte strings for test tables: "·" is a space, "␊" LF, "␍" CR, "⇥" TAB, "∅" the empty
+// text.
 #pragma once
 
 #include <string>
@@ -11,8 +12,7 @@ inline std::string Bytes(std::string_view readable) {
         std::string_view glyph;
         std::string_view bytes;
     };
-    static constexpr Sign kSigns[] = {
-        {"·", " "}, {"␊", "\n"}, {"␍", "\r"}, {"⇥", "\t"}, {"∅", ""}};
+    static constexpr Sign kSigns[] = {{"·", " "}, {"␊", "\n"}, {"␍", "\r"}, {"⇥", "\t"}, {"∅", ""}};
     std::string out;
     std::size_t i = 0;
     while (i < readable.size()) {

@@ -78,12 +78,10 @@ TEST_F(ApplicationTest, ErrorInAHandlerShowsTheBoxAndTheWindowGoesOn) {
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto previous =
-        TOpenDialog::SetAnswerSource([](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> {
-            throw Exception("Broken dialog");
-        });
+    form.OpenDialog1->SetAnswerSource([](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> {
+        throw Exception("Broken dialog");
+    });
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
-    TOpenDialog::SetAnswerSource(previous);
 
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Broken dialog."));
@@ -176,13 +174,13 @@ class StartUpTest : public ApplicationTest {
   protected:
     // Runs the start-up; the loop, when it runs, is ended by closing the main window.
     template <class Main, class Options>
-    int Start(ShowCommand show = ShowCommand::Normal, std::function<void()> in_loop = {}) {
+    int Start(std::function<void()> in_loop = {}) {
         QTimer::singleShot(0, [this, in_loop] {
             loop_ran_ = true;
             if (in_loop) in_loop();
             if (Form1 != nullptr) Form1->close();
         });
-        int result = Project1<Main, Options>(*application_, show);
+        int result = Project1<Main, Options>(*application_);
         QCoreApplication::processEvents();
         return result;
     }
@@ -228,50 +226,35 @@ TEST_F(StartUpTest, FailingMainWindowLeavesBothReferencesNull) {
     EXPECT_EQ(application_->MainForm(), nullptr);
 }
 
-struct ShowCase {
-    ShowCommand show;
-    Qt::WindowStates state;
-};
-
-class StartUpShowTest : public StartUpTest, public ::testing::WithParamInterface<ShowCase> {};
-
-TEST_P(StartUpShowTest, RunsTheLoopWithTheMainWindowInItsStartState) {
+TEST_F(StartUpTest, RunsTheLoopWithTheMainWindowShownInItsOwnState) {
     Qt::WindowStates state;
     bool visible = false;
     bool options_visible = true;
     QString title;
-    EXPECT_EQ((Start<TForm1, TForm2>(GetParam().show,
-                                     [&] {
-                                         state = Form1->windowState();
-                                         visible = Form1->isVisible();
-                                         options_visible = Form2->isVisible();
-                                         title = application_->Title();
-                                         EXPECT_TRUE(application_->Running());
-                                     })),
+    EXPECT_EQ((Start<TForm1, TForm2>([&] {
+                  state = Form1->windowState();
+                  visible = Form1->isVisible();
+                  options_visible = Form2->isVisible();
+                  title = application_->Title();
+                  EXPECT_TRUE(application_->Running());
+              })),
               0);
     EXPECT_TRUE(loop_ran_);
     EXPECT_TRUE(visible);
     EXPECT_FALSE(options_visible);
-    EXPECT_EQ(state, GetParam().state);
+    EXPECT_EQ(state, Qt::WindowNoState);
     EXPECT_EQ(title, QStringLiteral("Tersanova"));
     EXPECT_FALSE(application_->Running());
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Form2->ComboBox1->currentText(), QStringLiteral("5 %"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, StartUpShowTest,
-                         ::testing::Values(ShowCase{ShowCommand::Normal, Qt::WindowNoState},
-                                           ShowCase{ShowCommand::Maximized, Qt::WindowMaximized},
-                                           ShowCase{ShowCommand::MinimizedNoActivate,
-                                                    Qt::WindowMinimized}));
-
 TEST_F(StartUpTest, ClosingTheMainWindowEndsTheProgramWithTheOptionsDialogShowing) {
     bool options_was_visible = false;
-    EXPECT_EQ((Start<TForm1, TForm2>(ShowCommand::Normal,
-                                     [&] {
-                                         Form1->SpeedButton2Click(Form1->SpeedButton2);
-                                         options_was_visible = Form2->isVisible();
-                                     })),
+    EXPECT_EQ((Start<TForm1, TForm2>([&] {
+                  Form1->SpeedButton2Click(Form1->SpeedButton2);
+                  options_was_visible = Form2->isVisible();
+              })),
               0);
     EXPECT_TRUE(options_was_visible);
     QPointer<TForm2> options = Form2;
@@ -281,17 +264,17 @@ TEST_F(StartUpTest, ClosingTheMainWindowEndsTheProgramWithTheOptionsDialogShowin
 }
 
 TEST_F(StartUpTest, ErrorInACommandWhileTheLoopRunsKeepsTheProgramGoing) {
-    auto previous = TOpenDialog::SetAnswerSource(
-        [](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> { throw EWriteError(); });
     int clicks_after = 0;
-    EXPECT_EQ((Start<TForm1, TForm2>(ShowCommand::Normal,
-                                     [&] {
-                                         QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton);
-                                         QTest::mouseClick(Form1->Label1, Qt::LeftButton);
-                                         clicks_after = static_cast<int>(calls_.size());
-                                     })),
+    EXPECT_EQ((Start<TForm1, TForm2>([&] {
+                  Form1->OpenDialog1->SetAnswerSource(
+                      [](const TOpenDialog&) -> std::optional<TOpenDialog::Answer> {
+                          throw EWriteError();
+                      });
+                  QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton);
+                  QTest::mouseClick(Form1->Label1, Qt::LeftButton);
+                  clicks_after = static_cast<int>(calls_.size());
+              })),
               0);
-    TOpenDialog::SetAnswerSource(previous);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Stream write error."));
     EXPECT_EQ(clicks_after, 1);

@@ -55,17 +55,13 @@ class BatchTest : public ApplicationTest {
     void SetUp() override {
         ApplicationTest::SetUp();
         ASSERT_TRUE(folder_.isValid());
-        previous_source_ = TOpenDialog::SetAnswerSource([this](const TOpenDialog& dialog) {
+        form_.OpenDialog1->SetAnswerSource([this](const TOpenDialog& dialog) {
             seen_file_names_.push_back(dialog.fileName().toStdString());
             seen_filter_indexes_.push_back(dialog.filterIndex());
             std::optional<TOpenDialog::Answer> answer = next_answer_;
             if (after_choice_) after_choice_();
             return answer;
         });
-    }
-    void TearDown() override {
-        TOpenDialog::SetAnswerSource(std::move(previous_source_));
-        ApplicationTest::TearDown();
     }
 
     std::string Folder() const { return folder_.path().toStdString(); }
@@ -99,9 +95,6 @@ class BatchTest : public ApplicationTest {
     std::function<void()> after_choice_;
     std::vector<std::string> seen_file_names_;
     std::vector<int> seen_filter_indexes_;
-
-  private:
-    TOpenDialog::AnswerSource previous_source_;
 };
 
 TEST_F(BatchTest, OneFileIsCompressedInPlaceAndReported) {
@@ -433,7 +426,7 @@ void TypeFileNames(QFileDialog* dialog, const QString& names) {
 }
 
 TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
-    TOpenDialog::SetAnswerSource({});
+    form_.OpenDialog1->SetAnswerSource({});
     WriteBytes(Path("a.htm"), "a  \n");
     WriteBytes(Path("b.htm"), "<!-- -->b\n");
     const QString folder = folder_.path();
@@ -507,7 +500,7 @@ TEST_F(BatchTest, RealDialogIsDrivenByTheUserAndRemembersTheChoice) {
 // What the box holds is the answer, even where a typed name matches a file the list shows (which
 // selects it there) and where the filter hides a typed name or no such file exists.
 TEST_F(BatchTest, RealDialogAnswersTheNamesAsTyped) {
-    TOpenDialog::SetAnswerSource({});
+    form_.OpenDialog1->SetAnswerSource({});
     WriteBytes(Path("a.html"), "<p>  a</p>\n");
     WriteBytes(Path("b.css"), "b  {\n}\n");
     WriteBytes(Path("c.txt"), "c \t d\n");
@@ -548,7 +541,7 @@ TEST_F(BatchTest, RealDialogAnswersTheNamesAsTyped) {
 // The first showing opens in the home folder; patterns typed into the file-name box show only the
 // files that match, and the dialog stays; the user's Qt settings file is neither read nor written.
 TEST_F(BatchTest, RealDialogStartsAtHomeFiltersByATypedPatternAndKeepsNoSettings) {
-    TOpenDialog::SetAnswerSource({});
+    form_.OpenDialog1->SetAnswerSource({});
     QFile settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                    QStringLiteral("/QtProject.conf"));
     const auto contents = [&settings]() -> std::optional<QByteArray> {

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "cli/known_types.h"
 #include "fixtures.h"
 #include "tersanova/version_record.h"
 #include "ui/chosen_paths.h"
@@ -209,24 +210,20 @@ TEST_F(MainWindowTest, OpenDialogKeepsItsFilterAndOptions) {
     EXPECT_TRUE(dialog->fileName().isEmpty());
     EXPECT_TRUE(dialog->initialDir().isEmpty());
 
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"pliki html", "*.htm;*.html;*.jhtml;*.jhtm"},
-        {"pliki php", "*.php;*.php3;*.php4;*.phtm;*.pht"},
-        {"pliki style css", "*.css"},
-        {"pliki txt", "*.txt"},
-        {"SSI", "*.shtml;*.shtm;*.sht"},
-        {"Active Pages", "*.asp"},
-        {"ColdFussion", "*.cfml;*.cfm"},
-        {"XML", "*.xml"},
-        {"Wszystkie znane typy",
-         "*.htm;*.html;*.jhtml;*.jhtm;*.php;*.php3;*.php4;*.phtm;*.pht;*.css;*.txt;*.shtml;*.shtm;*"
-         ".sht;"
-         "*.asp;*.cfml;*.cfm;*.xml"},
-    };
+    // The entries are the command's known types (one table for both programs), in their order
+    // under the window's descriptions, then all of them together.
+    const std::string descriptions[] = {"pliki html",  "pliki php", "pliki style css",
+                                        "pliki txt",   "SSI",       "Active Pages",
+                                        "ColdFussion", "XML"};
+    ASSERT_EQ(std::size(descriptions), std::size(cli::kKnownTypes));
     std::string filter;
-    for (const auto& [description, patterns] : expected) {
-        filter += (filter.empty() ? "" : "|") + description + "|" + patterns;
+    std::string all;
+    for (std::size_t i = 0; i < std::size(descriptions); ++i) {
+        const std::string patterns(cli::kKnownTypes[i].patterns);
+        filter += (filter.empty() ? "" : "|") + descriptions[i] + "|" + patterns;
+        all += (all.empty() ? "" : ";") + patterns;
     }
+    filter += "|Wszystkie znane typy|" + all;
     EXPECT_EQ(dialog->filter().toStdString(), filter);
 
     std::vector<FilterEntry> entries = ParseFilter(dialog->filter().toStdString());

@@ -172,8 +172,7 @@ void ProbeBatch(const QString& window, QPoint origin, const QTemporaryDir& folde
     Check(FixedSizeHints(dialog), "the file dialog tells the window manager its size is fixed");
     Run({"windowfocus", "--sync", dialog});
     // Full paths: the dialog first opens in the home folder.
-    Run({"type", "--delay", "20",
-         QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(a, c, b)});
+    Run({"type", "--delay", "20", QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(a, c, b)});
     QThread::msleep(200);
     Run({"key", "Return"});
 
