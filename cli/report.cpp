@@ -258,7 +258,9 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         const FileRow& row = rows[r];
         out += r == 0 ? "\n" : ",\n";
         out += "{\"file\":" + JsonString(row.caption);
-        out += "," + JsonPathFields(row.path) + ",";
+        out += ',';
+        out += JsonPathFields(row.path);
+        out += ',';
         AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio, row.bytes_in,
                                row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
@@ -268,8 +270,11 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
     out += "\"failed\":[";
     for (std::size_t f = 0; f < failed.size(); ++f) {
         out += f == 0 ? "\n" : ",\n";
-        out += "{" + JsonPathFields(failed[f].path) + ",\"error\":" + JsonString(failed[f].error) +
-               "}";
+        out += '{';
+        out += JsonPathFields(failed[f].path);
+        out += ",\"error\":";
+        out += JsonString(failed[f].error);
+        out += '}';
     }
     out += failed.empty() ? "],\n" : "\n],\n";
     const TotalRow total = MakeTotalRow(rows, decimal_separator);

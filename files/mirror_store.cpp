@@ -1,12 +1,11 @@
 #include "files/mirror_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -42,13 +41,14 @@ FileDescriptor OpenTargetFolder(const MirrorTarget& target, std::string& name) {
             return folder;
         }
         rest.remove_prefix(slash + 1);
-        int fd = ::openat(folder.Get(), part.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int fd =
+            ::openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             if (::mkdirat(folder.Get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
                 throw EFCreateError(target.Path(), errno);
             }
-            fd = ::openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fd = ::openat(folder.Get(), part.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         if (fd < 0) {
             // ELOOP or ENOTDIR: a link or a file stands where a folder should.
@@ -85,7 +85,8 @@ bool SameBytes(int fd, std::uint64_t length, Reads&& reads) {
     const auto mine = std::make_unique_for_overwrite<char[]>(kPiece);
     const auto theirs = std::make_unique_for_overwrite<char[]>(kPiece);
     for (std::uint64_t offset = 0; offset < length;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - offset));
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - offset));
         const auto at = static_cast<off_t>(offset);
         if (ReadAt(fd, mine.get(), want, at) != static_cast<ssize_t>(want) ||
             !reads(theirs.get(), want, at) || std::memcmp(mine.get(), theirs.get(), want) != 0) {

@@ -135,7 +135,8 @@ bool NewFile::TakeName(bool replace) {
         return false;
     }
     if (!replace) {
-        if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) !=
+            0) {
             if (errno != EINVAL ||
                 ::linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0) {
                 return false;

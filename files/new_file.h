@@ -28,10 +28,10 @@ class NewFile {
   public:
     NewFile() = default;
     // Makes the file in the folder open on `folder` (which must stay open), for the name `name`,
-    // with the permission bits `mode` (less the process's umask) until told otherwise. It has no name at all where the file system
-    // allows that, else the temporary name for `name`, replacing what a stopped run left there
-    // (a regular file only; a link of that name is removed, never followed). False on failure,
-    // errno telling why.
+    // with the permission bits `mode` (less the process's umask) until told otherwise. It has no
+    // name at all where the file system allows that, else the temporary name for `name`, replacing
+    // what a stopped run left there (a regular file only; a link of that name is removed, never
+    // followed). False on failure, errno telling why.
     bool Make(int folder, const std::string& name, mode_t mode = 0600);
     ~NewFile();
     NewFile(NewFile&& other) noexcept;
@@ -64,8 +64,8 @@ class NewFile {
     std::string name_;
     std::string temporary_;
     FileDescriptor file_;
-    bool named_ = false;    // the temporary name is taken, by this file or (swapped) the old one
-    bool done_ = false;     // nothing left to remove
+    bool named_ = false;  // the temporary name is taken, by this file or (swapped) the old one
+    bool done_ = false;   // nothing left to remove
 };
 
 }  // namespace tersanova

@@ -78,13 +78,13 @@ struct SaveGroup::Entry {
     std::string path;
     std::optional<FileIdentity> source;
     FilePlace place;
-    FileDescriptor old_file;    // the file to replace, read-write and locked; none when creating
+    FileDescriptor old_file;  // the file to replace, read-write and locked; none when creating
     struct stat old_info {};
-    NewFile new_file;           // the new bytes, to take the old file's name
-    bool in_place = false;      // rewritten in place instead
+    NewFile new_file;       // the new bytes, to take the old file's name
+    bool in_place = false;  // rewritten in place instead
     Text in_place_text;
     std::optional<std::size_t> same_as;  // the same file as this earlier entry of the group
-    bool ready = false;         // prepared and waiting for Commit
+    bool ready = false;                  // prepared and waiting for Commit
     SaveOutcome outcome;
 
     void Fail(std::exception_ptr error) {
@@ -317,8 +317,8 @@ std::vector<SaveOutcome> SaveGroup::Commit() {
                 written.push_back(entry->new_file.Get());
             }
         }
-        const bool synced = written.size() == 1 ? SyncFile(written.front())
-                                                : SyncFileSystems(written);
+        const bool synced =
+            written.size() == 1 ? SyncFile(written.front()) : SyncFileSystems(written);
         if (!synced) {
             const int error = errno;
             for (const auto& entry : entries) {

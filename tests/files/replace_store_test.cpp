@@ -232,9 +232,11 @@ TEST(ReplaceStore, AFileHeldOpenForWritingElsewhereIsRefused) {
     ASSERT_GE(logger, 0);
     if (logger == 0) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-        ::write(ready[1], "x", 1);
+        if (fd < 0 || ::write(ready[1], "x", 1) != 1) {
+            ::_exit(1);
+        }
         ::pause();
-        ::_exit(fd >= 0 ? 0 : 1);
+        ::_exit(0);
     }
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
