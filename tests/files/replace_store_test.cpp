@@ -23,20 +23,11 @@
 namespace tersanova {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadBytes;
 using testing::StatOf;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Loads the file and stores `text` over it, as the programs do.
 void Store(const std::string& path, const std::string& text,

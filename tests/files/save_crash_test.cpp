@@ -31,12 +31,9 @@ using testing::WriteBytes;
 
 // What the program left in a folder: its temporary files and copies.
 std::vector<std::string> LeftoversIn(const std::filesystem::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().find("tersanova") != std::string::npos) {
-            found.push_back(entry.path().string());
-        }
-    }
+    std::vector<std::string> found = testing::NamesIn(folder);
+    std::erase_if(
+        found, [](const std::string& name) { return name.find("tersanova") == std::string::npos; });
     return found;
 }
 
