@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/kernels/instruction_sets.h"
+
 namespace tersanova {
 
 namespace {
@@ -13,23 +15,17 @@ struct LevelList {
     void Add(KernelLevel level) { levels[count++] = level; }
 };
 
+constexpr KernelLevel kFastestFirst[] = {KernelLevel::Avx512, KernelLevel::Avx2, KernelLevel::Sse,
+                                         KernelLevel::Plain};
+
 LevelList Detect() {
     LevelList list;
-#if defined(TERSANOVA_X86_KERNELS)
-    __builtin_cpu_init();
-    const bool popcnt = __builtin_cpu_supports("popcnt");
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("bmi2") && popcnt) {
-        list.Add(KernelLevel::Avx512);
+    const auto has = [](std::string_view name) {
+        return ProcessorHasFeature(name).value_or(false);
+    };
+    for (const KernelLevel level : kFastestFirst) {
+        if (LevelRuns(level, has)) list.Add(level);
     }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && popcnt) {
-        list.Add(KernelLevel::Avx2);
-    }
-    if (__builtin_cpu_supports("ssse3") && popcnt) {
-        list.Add(KernelLevel::Sse);
-    }
-#endif
-    list.Add(KernelLevel::Plain);
     return list;
 }
 
@@ -61,6 +57,53 @@ const char* KernelLevelName(KernelLevel level) {
             return "avx512";
     }
     return "plain";
+}
+
+std::string_view KernelLevelFeatures(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::Plain:
+            return "";
+        case KernelLevel::Sse:
+            return TERSANOVA_SSE_FEATURES;
+        case KernelLevel::Avx2:
+            return TERSANOVA_AVX2_FEATURES;
+        case KernelLevel::Avx512:
+            return TERSANOVA_AVX512_FEATURES;
+    }
+    return "";
+}
+
+bool LevelRuns(KernelLevel level, const std::function<bool(std::string_view)>& has) {
+#if !defined(TERSANOVA_X86_KERNELS)
+    if (level != KernelLevel::Plain) return false;  // this build has only the plain kernel
+#endif
+    std::string_view features = KernelLevelFeatures(level);
+    while (!features.empty()) {
+        const std::size_t comma = features.find(',');
+        if (!has(features.substr(0, comma))) return false;
+        features.remove_prefix(comma == std::string_view::npos ? features.size() : comma + 1);
+    }
+    return true;
+}
+
+std::optional<bool> ProcessorHasFeature(std::string_view name) {
+#if defined(TERSANOVA_X86_KERNELS)
+    __builtin_cpu_init();
+    // __builtin_cpu_supports takes only a literal: one line per feature a level may list.
+#define TERSANOVA_FEATURE(feature) \
+    if (name == feature) return __builtin_cpu_supports(feature) != 0;
+    TERSANOVA_FEATURE("ssse3")
+    TERSANOVA_FEATURE("popcnt")
+    TERSANOVA_FEATURE("avx2")
+    TERSANOVA_FEATURE("bmi")
+    TERSANOVA_FEATURE("bmi2")
+    TERSANOVA_FEATURE("avx512f")
+    TERSANOVA_FEATURE("avx512bw")
+    TERSANOVA_FEATURE("avx512vbmi2")
+#undef TERSANOVA_FEATURE
+#endif
+    (void)name;
+    return std::nullopt;
 }
 
 std::span<const KernelLevel> SupportedKernelLevels() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,15 +15,27 @@ namespace tersanova {
 
 enum class KernelLevel {
     Plain,   // byte at a time, the reference; runs everywhere
-    Sse,     // SSSE3 and POPCNT
-    Avx2,    // AVX2, BMI2 and POPCNT
-    Avx512,  // AVX-512 BW with VBMI2 (byte compress), BMI2 and POPCNT
-};
+    Sse,     // SSSE3
+    Avx2,    // AVX2
+    Avx512,  // AVX-512 BW with VBMI2 (byte compress)
+};           // each with the further features KernelLevelFeatures lists
 
 inline constexpr std::size_t kKernelLevels = 4;
 
 // The name TERSANOVA_KERNEL uses for a level.
 const char* KernelLevelName(KernelLevel level);
+
+// The processor features the level's kernels are built for, comma-separated
+// ("avx2,bmi,bmi2,popcnt"); empty for Plain.
+std::string_view KernelLevelFeatures(KernelLevel level);
+
+// Whether a processor that has the features `has` answers true for runs the level: it has every
+// feature the level lists.
+bool LevelRuns(KernelLevel level, const std::function<bool(std::string_view)>& has);
+
+// Whether this processor has the feature of that name; none for a name the check does not know
+// (a level listing one is never chosen).
+std::optional<bool> ProcessorHasFeature(std::string_view name);
 
 // The levels this processor runs, the fastest first; Plain is always last.
 std::span<const KernelLevel> SupportedKernelLevels();

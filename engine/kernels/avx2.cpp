@@ -6,38 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/kernels/avx2_block.h"
 #include "engine/kernels/kernel_list.h"
 #include "engine/kernels/plain.h"
 #include "engine/kernels/utf8_tables.h"
 
-#define TERSANOVA_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
-
-namespace {
-
-#include "engine/kernels/avx2_block.inc"
-
-TERSANOVA_TARGET inline std::uint64_t Gather(__m256i m0, __m256i m1) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m0))) |
-           static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m1))) << 32;
-}
-
-TERSANOVA_TARGET inline std::uint64_t Eq(const Block& b, char c) {
-    const __m256i v = _mm256_set1_epi8(c);
-    return Gather(_mm256_cmpeq_epi8(b.half[0], v), _mm256_cmpeq_epi8(b.half[1], v));
-}
-
-TERSANOVA_TARGET inline std::uint64_t Breaks(const Block& b) {
-    // A byte is TAB, LF or CR when it equals the table entry of its low nibble.
-    const __m256i table = _mm256_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0,
-                                           1, 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0);
-    return Gather(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, b.half[0]), b.half[0]),
-                  _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, b.half[1]), b.half[1]));
-}
-
-TERSANOVA_TARGET inline std::uint64_t High(const Block& b) { return Gather(b.half[0], b.half[1]); }
-
-}  // namespace
-
+// After the primitives it packs with.
 #include "engine/kernels/pack8.inc"
 
 namespace {

@@ -8,32 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/kernels/avx512_block.h"
 #include "engine/kernels/kernel_list.h"
 #include "engine/kernels/plain.h"
 #include "engine/kernels/utf8_tables.h"
 
-#define TERSANOVA_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
-
 namespace {
-
-struct Block {
-    __m512i bytes;
-};
-
-TERSANOVA_TARGET inline Block Load(const char* p) { return {_mm512_loadu_si512(p)}; }
-
-TERSANOVA_TARGET inline std::uint64_t Eq(const Block& b, char c) {
-    return _mm512_cmpeq_epi8_mask(b.bytes, _mm512_set1_epi8(c));
-}
-
-TERSANOVA_TARGET inline std::uint64_t Breaks(const Block& b) {
-    // A byte is TAB, LF or CR when it equals the table entry of its low nibble.
-    // Bytes 1, 0, 0, 0, 0, 0, 0, 0, 0, TAB, LF, 0, 0, CR, 0, 0 in each 128-bit lane.
-    const __m512i table = _mm512_setr4_epi32(0x00000001, 0, 0x000A0900, 0x00000D00);
-    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table, b.bytes), b.bytes);
-}
-
-TERSANOVA_TARGET inline std::uint64_t High(const Block& b) { return _mm512_movepi8_mask(b.bytes); }
 
 TERSANOVA_TARGET inline void Compact(const Block& b, std::uint64_t keep, char* dst) {
     const __m512i packed = _mm512_maskz_compress_epi8(keep, b.bytes);

@@ -1,4 +1,5 @@
-// The kernels, defined one per instruction-set level in this folder.
+// The kernels, defined one per instruction-set level in this folder; what each level needs of the
+// processor is in instruction_sets.h.
 #pragma once
 
 #include "engine/kernels.h"
@@ -6,8 +7,8 @@
 namespace tersanova::kernels {
 
 extern const Kernel kPlain;   // byte at a time, the reference
-extern const Kernel kSse;     // SSSE3 and POPCNT
-extern const Kernel kAvx2;    // AVX2, BMI2 and POPCNT
-extern const Kernel kAvx512;  // AVX-512 BW with VBMI2 (byte compress)
+extern const Kernel kSse;
+extern const Kernel kAvx2;
+extern const Kernel kAvx512;
 
 }  // namespace tersanova::kernels

@@ -1,12 +1,13 @@
-// The safe profile's vector kernels, defined one per instruction set in this folder.
+// The safe profile's vector kernels, defined one per instruction set in this folder; what each
+// set needs of the processor is in instruction_sets.h.
 #pragma once
 
 #include "engine/safe_filter.h"
 
 namespace tersanova::kernels {
 
-extern const SafeKernel kSafeSse;     // SSSE3 and POPCNT
-extern const SafeKernel kSafeAvx2;    // AVX2, BMI2 and POPCNT
-extern const SafeKernel kSafeAvx512;  // AVX-512 BW, BMI2 and POPCNT
+extern const SafeKernel kSafeSse;
+extern const SafeKernel kSafeAvx2;
+extern const SafeKernel kSafeAvx512;
 
 }  // namespace tersanova::kernels
