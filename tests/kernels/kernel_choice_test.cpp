@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/kernels.h"
 
@@ -47,6 +49,45 @@ TEST(KernelChoice, AnUnknownRequestFallsBackToTheFastestWithANote) {
     EXPECT_EQ(FindKernel("avx9000"), nullptr);
     EXPECT_EQ(FindKernel("PLAIN"), nullptr);
     EXPECT_FALSE(FindKernelLevel("avx9000").has_value());
+}
+
+// The features a level lists, as the check asks for them.
+std::vector<std::string_view> FeaturesOf(KernelLevel level) {
+    std::vector<std::string_view> features;
+    LevelRuns(level, [&](std::string_view feature) {
+        features.push_back(feature);
+        return true;
+    });
+    return features;
+}
+
+// A level runs only where every feature its kernels are built for is there: a processor missing
+// any one of them never gets it, and the check knows every feature a level lists.
+TEST(KernelChoice, ALevelNeedsEveryFeatureItsKernelsAreBuiltFor) {
+    for (const KernelLevel level : {KernelLevel::Sse, KernelLevel::Avx2, KernelLevel::Avx512}) {
+        const std::vector<std::string_view> features = FeaturesOf(level);
+        ASSERT_FALSE(features.empty()) << KernelLevelName(level);
+        for (const std::string_view missing : features) {
+            EXPECT_FALSE(LevelRuns(level, [&](std::string_view f) { return f != missing; }))
+                << KernelLevelName(level) << " without " << missing;
+#if defined(__x86_64__) || defined(__i386__)
+            EXPECT_TRUE(ProcessorHasFeature(missing).has_value())
+                << KernelLevelName(level) << " lists " << missing << ", which is never checked";
+#endif
+        }
+    }
+    EXPECT_TRUE(LevelRuns(KernelLevel::Plain, [](std::string_view) { return false; }));
+    EXPECT_FALSE(ProcessorHasFeature("avx9000").has_value());
+}
+
+// Each level this processor is said to run has every feature it lists.
+TEST(KernelChoice, TheSupportedLevelsAreThoseWhoseFeaturesAreAllThere) {
+    for (const KernelLevel level : SupportedKernelLevels()) {
+        for (const std::string_view feature : FeaturesOf(level)) {
+            EXPECT_EQ(ProcessorHasFeature(feature), true)
+                << KernelLevelName(level) << " " << feature;
+        }
+    }
 }
 
 TEST(KernelChoice, TheActiveKernelIsThatOfTheActiveLevel) {
