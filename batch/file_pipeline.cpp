@@ -6,7 +6,7 @@
 #include "batch/streamed_file.h"
 #include "engine/filter_choice.h"
 #include "engine/filter_markup.h"
-#include "engine/safe_filter.h"
+#include "engine/filter_text.h"
 #include "engine/size_count.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"

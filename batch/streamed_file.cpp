@@ -9,7 +9,6 @@
 #include "batch/row_around_filter.h"
 #include "engine/filter_choice.h"
 #include "engine/filter_stream.h"
-#include "engine/safe_filter.h"
 #include "engine/size_count.h"
 #include "engine/size_counter.h"
 #include "files/text_file_reader.h"
@@ -59,29 +58,21 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
             WriteAll(out_fd, piece);
             written += piece.size();
         };
-        const auto filter = [&](auto& stream) {
-            std::uint64_t offset = 0;
-            while (offset < length) {
-                const std::span<char> room = stream.Room();
-                const std::size_t got = file.Read(
-                    room.data(),
-                    static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
-                    offset);
-                if (got == 0) {
-                    break;
-                }
-                offset += got;
-                stream.Put(got, emit);
+        FilterStream stream(kind, kPieceBytes);
+        std::uint64_t offset = 0;
+        while (offset < length) {
+            const std::span<char> room = stream.Room();
+            const std::size_t got = file.Read(
+                room.data(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
+                offset);
+            if (got == 0) {
+                break;
             }
-            stream.Finish(emit);
-        };
-        if (kind == FilterKind::DefaultMarkup) {
-            MarkupFilterStream stream(kPieceBytes);
-            filter(stream);
-        } else {
-            SafeFilterStream stream(kind, kPieceBytes);  // the file's bytes as they stand
-            filter(stream);
+            offset += got;
+            stream.Put(got, emit);
         }
+        stream.Finish(emit);
         return out_units.Count();
     });
     row.bytes_in = length;

@@ -118,7 +118,7 @@ void RegisterAll() {
                  [&text](benchmark::State& s) {
                      std::size_t total = 0;
                      for (auto _ : s) {
-                         tersanova::MarkupFilterStream stream;
+                         tersanova::FilterStream stream(tersanova::FilterKind::DefaultMarkup);
                          stream.Run(text,
                                     [&total](std::string_view piece) { total += piece.size(); });
                      }

@@ -3,37 +3,48 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/stream_feed.h"
-
 namespace tersanova {
 
-MarkupFilterStream::MarkupFilterStream(std::size_t chunk_bytes)
-    : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kMaxUnconsumed + chunk_bytes_)) {}
+FilterStream::FilterStream(FilterKind kind, std::size_t chunk_bytes)
+    : kind_(kind), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
 
-std::span<char> MarkupFilterStream::Room() { return {buffer_.get() + held_, chunk_bytes_}; }
-
-void MarkupFilterStream::Put(std::size_t count, const Emit& emit) {
-    Filter(held_ + std::min(count, chunk_bytes_), false, emit);
+std::span<char> FilterStream::Room() {
+    // Bytes held back (a long comment, an unclosed tag) at least double with each piece, so
+    // looking at them again costs no more than once more in all.
+    const std::size_t room = std::max(chunk_bytes_, held_);
+    if (input_.size() < held_ + room) input_.resize(held_ + room);
+    return {input_.data() + held_, room};
 }
 
-void MarkupFilterStream::Finish(const Emit& emit) {
-    Filter(held_, true, emit);
-    state_ = MarkupFilterState{};
+void FilterStream::Put(std::size_t count, const Emit& emit) {
+    held_ += std::min(count, input_.size() - held_);
+    Filter(false, emit);
 }
 
-void MarkupFilterStream::Filter(std::size_t length, bool last, const Emit& emit) {
-    // Filtered in place: the output never overtakes the input, and is handed out before the
-    // bytes left over move to the front.
-    char* const data = buffer_.get();
-    const FilterResult result = FilterMarkupPiece(data, length, data, state_, last);
-    if (result.written > 0) emit(std::string_view(data, result.written));
-    held_ = length - result.consumed;
-    std::memmove(data, data + result.consumed, held_);
+void FilterStream::Finish(const Emit& emit) {
+    Filter(true, emit);
+    held_ = 0;
+    state_ = FilterState{};
 }
 
-void MarkupFilterStream::Run(std::string_view text, const Emit& emit) {
-    FeedWhole(*this, text, emit);
+void FilterStream::Filter(bool last, const Emit& emit) {
+    if (output_.size() < held_) output_.resize(held_);
+    const FilterResult result =
+        FilterPiece(kind_, input_.data(), held_, output_.data(), state_, last);
+    if (result.written > 0) emit(std::string_view(output_.data(), result.written));
+    std::memmove(input_.data(), input_.data() + result.consumed, held_ - result.consumed);
+    held_ -= result.consumed;
+}
+
+void FilterStream::Run(std::string_view text, const Emit& emit) {
+    while (!text.empty()) {
+        const std::span<char> room = Room();
+        const std::size_t count = std::min(room.size(), text.size());
+        std::memcpy(room.data(), text.data(), count);
+        text.remove_prefix(count);
+        Put(count, emit);
+    }
+    Finish(emit);
 }
 
 }  // namespace tersanova

@@ -1,27 +1,28 @@
-// The markup filter over a text that comes in pieces and is never held whole: each piece goes
-// through the active kernel as soon as it comes, with the filter's state and the few bytes it
-// could not settle yet carried to the next. The output, joined, is exactly FilterMarkup of the
-// whole text; the stream holds one piece and at most three bytes more.
+// A filter over a text that comes in pieces and is never held whole: each piece goes through the
+// filter of its kind (FilterPiece) as soon as it comes, with the filter's state and the bytes it
+// could not settle yet carried to the next. The output, joined, is exactly FilterText of the
+// whole text. The default markup filter holds back at most three bytes; a safe filter may hold
+// back a construct still open (a comment, a tag), and the room then grows to take it whole.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
-#include "engine/filter_markup.h"
+#include "engine/filter_text.h"
 
 namespace tersanova {
 
-class MarkupFilterStream {
+class FilterStream {
   public:
     // Receives each non-empty piece of output, in order; the piece lives until the next one.
     using Emit = std::function<void(std::string_view)>;
 
-    explicit MarkupFilterStream(std::size_t chunk_bytes = std::size_t{256} << 10);
+    explicit FilterStream(FilterKind kind, std::size_t chunk_bytes = std::size_t{256} << 10);
 
-    // Where the next bytes of the text go: room for chunk_bytes of them.
+    // Where the next bytes of the text go: room for at least chunk_bytes of them.
     std::span<char> Room();
     // Takes the `count` bytes just written to the start of Room() and hands out the output they
     // settle.
@@ -29,16 +30,18 @@ class MarkupFilterStream {
     // The text has ended: hands out the rest of the output and starts over for a new text.
     void Finish(const Emit& emit);
 
-    // The whole text at once, fed chunk_bytes at a time.
+    // The whole text at once, fed a room at a time.
     void Run(std::string_view text, const Emit& emit);
 
   private:
-    void Filter(std::size_t length, bool last, const Emit& emit);
+    void Filter(bool last, const Emit& emit);
 
+    FilterKind kind_;
     std::size_t chunk_bytes_;
-    std::unique_ptr<char[]> buffer_;  // the bytes not yet consumed, then the room
+    std::vector<char> input_;  // the bytes not yet consumed, then the room
     std::size_t held_ = 0;
-    MarkupFilterState state_;
+    std::vector<char> output_;
+    FilterState state_;
 };
 
 }  // namespace tersanova

@@ -1,6 +1,7 @@
 // The fast paths of the per-file pipeline: one kernel per instruction-set level, beside the plain
-// byte-at-a-time one, which is the reference every other must equal. Each operation is resumable
-// (see resumable.h), so the same kernel serves whole texts, streams and counts in pieces.
+// byte-at-a-time one, which is the reference every other must equal. A level's kernel holds the
+// operations of both profiles, so one choice of level serves every filter. Each operation is
+// resumable (see resumable.h), so the same kernel serves whole texts, streams and counts in pieces.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "engine/filter_markup.h"
 #include "engine/kernel_level.h"
 #include "engine/resumable.h"
+#include "engine/safe_filter.h"
 
 namespace tersanova {
 
@@ -28,6 +30,8 @@ struct Kernel {
     // UTF-16 code units of UTF-8 bytes, each byte that begins no well-formed sequence one unit.
     // Leaves up to 3 bytes unconsumed when not last.
     CountResult (*utf16_units_of_utf8)(const char* text, std::size_t n, bool last);
+    // The safe profile's filters at the same level.
+    const SafeKernel* safe;
 };
 
 // The kernel of a level; the plain one when this build has none for it.

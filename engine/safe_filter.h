@@ -12,16 +12,15 @@
 // and go at the start and end of the text.
 //
 // Each filter is one resumable operation with its state carried across calls, so a text can be
-// fed in pieces of any size; the whole-text calls and the stream are thin adapters over it.
+// fed in pieces of any size; the whole-text calls and the stream (filter_stream.h) are thin
+// adapters over it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/filter_choice.h"
 #include "engine/resumable.h"
@@ -71,31 +70,5 @@ FilterResult SafeCssReference(const char* src, std::size_t n, char* dst, SafeSta
 // Whole texts, with the active kernel.
 Text SafeFilterMarkup(std::string_view text);
 Text SafeFilterCss(std::string_view text);
-
-// The text filtered as `kind` says (the default profile's filter included).
-Text FilterText(FilterKind kind, std::string_view text);
-
-// A safe filter over a text that comes in pieces: the same interface as MarkupFilterStream.
-class SafeFilterStream {
-  public:
-    using Emit = std::function<void(std::string_view)>;
-
-    SafeFilterStream(FilterKind kind, std::size_t chunk_bytes = std::size_t{256} << 10);
-
-    std::span<char> Room();
-    void Put(std::size_t count, const Emit& emit);
-    void Finish(const Emit& emit);
-    void Run(std::string_view text, const Emit& emit);
-
-  private:
-    void Filter(bool last, const Emit& emit);
-
-    FilterKind kind_;
-    std::size_t chunk_bytes_;
-    std::vector<char> input_;  // bytes not yet settled, then the room
-    std::size_t held_ = 0;
-    std::vector<char> output_;
-    SafeState state_;
-};
 
 }  // namespace tersanova

@@ -9,6 +9,7 @@
 #include "engine/kernels/avx2_block.h"
 #include "engine/kernels/kernel_list.h"
 #include "engine/kernels/plain.h"
+#include "engine/kernels/safe_kernel_list.h"
 #include "engine/kernels/utf8_tables.h"
 
 // After the primitives it packs with.
@@ -101,6 +102,6 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
 namespace tersanova::kernels {
 
 const Kernel kAvx2 = {"avx2",          KernelLevel::Avx2, FilterBlocks, NormalisedLengthBlocks,
-                      NormaliseBlocks, Utf16UnitsBlocks};
+                      NormaliseBlocks, Utf16UnitsBlocks,  &kSafeAvx2};
 
 }  // namespace tersanova::kernels

@@ -11,6 +11,7 @@
 #include "engine/kernels/avx512_block.h"
 #include "engine/kernels/kernel_list.h"
 #include "engine/kernels/plain.h"
+#include "engine/kernels/safe_kernel_list.h"
 #include "engine/kernels/utf8_tables.h"
 
 namespace {
@@ -98,6 +99,6 @@ TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t
 namespace tersanova::kernels {
 
 const Kernel kAvx512 = {"avx512",        KernelLevel::Avx512, FilterBlocks, NormalisedLengthBlocks,
-                        NormaliseBlocks, Utf16UnitsBlocks};
+                        NormaliseBlocks, Utf16UnitsBlocks,    &kSafeAvx512};
 
 }  // namespace tersanova::kernels

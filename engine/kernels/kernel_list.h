@@ -6,7 +6,7 @@
 
 namespace tersanova::kernels {
 
-extern const Kernel kPlain;   // byte at a time, the reference
+extern const Kernel kPlain;  // byte at a time, the reference
 extern const Kernel kSse;
 extern const Kernel kAvx2;
 extern const Kernel kAvx512;

@@ -2,6 +2,7 @@
 #include "engine/kernels/plain.h"
 
 #include "engine/kernels/kernel_list.h"
+#include "engine/kernels/safe_kernel_list.h"
 
 namespace tersanova::kernels {
 
@@ -28,7 +29,7 @@ CountResult Utf16Units(const char* text, std::size_t n, bool last) {
 
 }  // namespace
 
-const Kernel kPlain = {"plain",          KernelLevel::Plain, Filter,
-                       NormalisedLength, Normalise,          Utf16Units};
+const Kernel kPlain = {"plain",   KernelLevel::Plain, Filter,     NormalisedLength,
+                       Normalise, Utf16Units,         &kSafePlain};
 
 }  // namespace tersanova::kernels

@@ -1,5 +1,6 @@
 // The safe profile's plain kernel: the state machine over byte-at-a-time runs, the reference
 // every vector kernel must equal.
+#include "engine/kernels/safe_kernel_list.h"
 #include "engine/kernels/safe_machine.h"
 
 namespace tersanova {
@@ -13,5 +14,11 @@ FilterResult SafeCssReference(const char* src, std::size_t n, char* dst, SafeSta
                               bool last) {
     return kernels::safe::FilterCssWith<kernels::safe::PlainRuns>(src, n, dst, state, last);
 }
+
+namespace kernels {
+
+const SafeKernel kSafePlain = {"plain", SafeMarkupReference, SafeCssReference};
+
+}  // namespace kernels
 
 }  // namespace tersanova

@@ -7,6 +7,7 @@
 
 #include "engine/kernels/kernel_list.h"
 #include "engine/kernels/plain.h"
+#include "engine/kernels/safe_kernel_list.h"
 #include "engine/kernels/sse_block.h"
 
 // After the primitives it packs with.
@@ -34,6 +35,6 @@ TERSANOVA_TARGET inline void CopyOver(char* dst, const char* src, std::size_t le
 namespace tersanova::kernels {
 
 const Kernel kSse = {"sse",           KernelLevel::Sse, FilterBlocks, NormalisedLengthBlocks,
-                     NormaliseBlocks, Utf16UnitsBlocks};
+                     NormaliseBlocks, Utf16UnitsBlocks, &kSafeSse};
 
 }  // namespace tersanova::kernels

@@ -7,8 +7,10 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/filter_markup.h"
+#include "engine/filter_text.h"
 #include "engine/kernels.h"
 #include "support/filter_cases.h"
 #include "support/normalised.h"
@@ -50,7 +52,7 @@ std::string Filtered(const std::string& text) {
 
 std::string Streamed(const std::string& text, std::size_t chunk_bytes) {
     std::string out;
-    MarkupFilterStream stream(chunk_bytes);
+    FilterStream stream(FilterKind::DefaultMarkup, chunk_bytes);
     stream.Run(text, [&](std::string_view piece) {
         EXPECT_FALSE(piece.empty());
         out.append(piece);
@@ -98,7 +100,8 @@ TEST_P(ChunkSizes, LongStretchesWithoutACutAndLongCommentsStream) {
         "x<!--" + std::string(300, '-') + ">y" + std::string(200, '-') + "z",
         "<!--" + std::string(130, '<') + "-->",
     };
-    MarkupFilterStream stream(chunk);  // one stream for every text: nothing carries over
+    FilterStream stream(FilterKind::DefaultMarkup,
+                        chunk);  // one stream for every text: nothing carries over
     for (const std::string& text : texts) {
         std::string out;
         stream.Run(text, [&](std::string_view piece) { out.append(piece); });
@@ -114,7 +117,7 @@ TEST_P(ChunkSizes, HandsOutTheOutputOfEachPieceAsItComes) {
         std::string text;
         while (text.size() < 3000) text += unit;
         const std::string whole = Filtered(text);
-        MarkupFilterStream stream(chunk);
+        FilterStream stream(FilterKind::DefaultMarkup, chunk);
         std::string out;
         const auto emit = [&](std::string_view piece) { out.append(piece); };
         for (std::size_t fed = 0; fed < text.size();) {
@@ -128,6 +131,62 @@ TEST_P(ChunkSizes, HandsOutTheOutputOfEachPieceAsItComes) {
         }
         stream.Finish(emit);
         EXPECT_EQ(out, whole) << unit;
+    }
+}
+
+// Random pages and style sheets drawn from the constructs the filters of both profiles look at.
+std::string RandomPage(std::mt19937& rng, std::size_t length) {
+    // One string per theme, its pieces split at '|'.
+    static const std::vector<std::string> kPieces = [] {
+        const char* const themes[] = {
+            " |  |\n|\r\n|\t|\f|a|b c|\xc4\x85|\x80",
+            "<p>|</p>|<div>|</div>|<pre>|</pre>|<|>|\"|'|=|<a href=\"x  y\">",
+            "<!--|-->|<!--[if IE]>|<![endif]-->|<!--#include x-->|<![CDATA[|]]>",
+            "<script>|</script>|<style>|</style>|<?php |?>|<%|%>",
+            "/*|*/|/*!|{|}|:|;",
+        };
+        std::vector<std::string> pieces;
+        for (const std::string_view theme : themes) {
+            for (std::size_t from = 0; from <= theme.size();) {
+                const std::size_t bar = std::min(theme.find('|', from), theme.size());
+                pieces.emplace_back(theme.substr(from, bar - from));
+                from = bar + 1;
+            }
+        }
+        pieces.emplace_back(1, '\0');
+        return pieces;
+    }();
+    std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+    std::string text;
+    while (text.size() < length) text += kPieces[pick(rng)];
+    text.resize(length);
+    return text;
+}
+
+// The one stream gives, for every kind of filter, the bytes the whole-text call gives, whatever
+// the size of the pieces; and it starts over for the next text.
+TEST_P(ChunkSizes, TheStreamOfEveryKindGivesTheWholeTextsBytes) {
+    const std::size_t chunk = GetParam();
+    std::string page;
+    for (int k = 0; k < 30; ++k) {
+        page += "<div class=\"x\">\n  <p>line  " + std::to_string(k) +
+                "</p> <!-- note --> <pre>\n  kept  </pre>\n</div>\n";
+    }
+    page += "<!-- long comment " + std::string(500, '-') + " -->  tail  ";
+    const std::string css = "a  {  color : red }  /* c */ " + std::string(300, ' ') + "b{}";
+    std::vector<std::string> texts = {page, css, "", " ", "<!-- never closed", "<p\n  a='x"};
+    std::mt19937 rng(static_cast<unsigned>(chunk) + 20);
+    std::uniform_int_distribution<std::size_t> length(0, 600);
+    for (int round = 0; round < 150; ++round) texts.push_back(RandomPage(rng, length(rng)));
+    for (const FilterKind kind : {FilterKind::DefaultMarkup, FilterKind::SafeMarkup,
+                                  FilterKind::SafeCss, FilterKind::Unchanged}) {
+        FilterStream stream(kind, chunk);
+        for (const std::string& text : texts) {
+            std::string out;
+            stream.Run(text, [&out](std::string_view piece) { out += piece; });
+            ASSERT_EQ(out, FilterText(kind, text))
+                << "kind " << static_cast<int>(kind) << ": " << ::testing::PrintToString(text);
+        }
     }
 }
 

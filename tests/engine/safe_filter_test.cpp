@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/filter_choice.h"
+#include "engine/filter_text.h"
 #include "engine/safe_filter.h"
 
 namespace tersanova {
@@ -39,31 +40,6 @@ TEST(FilterText, FiltersEachKindItsWay) {
     EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a { }");
     EXPECT_EQ(FilterText(FilterKind::Unchanged, "User-agent: *\nDisallow:\n"),
               "User-agent: *\nDisallow:\n");
-}
-
-TEST(SafeFilterStream, GivesTheWholeTextsOutputInPiecesOfAnySize) {
-    std::string page;
-    for (int k = 0; k < 300; ++k) {
-        page += "<div class=\"x\">\n  <p>line  " + std::to_string(k) +
-                "</p> <!-- note --> <pre>\n  kept  </pre>\n</div>\n";
-    }
-    page += "<!-- long comment " + std::string(5000, '-') + " -->  tail  ";
-    const std::string css = "a  {  color : red }  /* c */ " + std::string(3000, ' ') + "b{}";
-    for (const auto& [kind, text] : {std::pair{FilterKind::SafeMarkup, page},
-                                     std::pair{FilterKind::SafeCss, css},
-                                     std::pair{FilterKind::Unchanged, page}}) {
-        const std::string whole = FilterText(kind, text);
-        for (std::size_t chunk : {1u, 7u, 64u, 1000u, 1u << 20}) {
-            SafeFilterStream stream(kind, chunk);
-            std::string out;
-            stream.Run(text, [&out](std::string_view piece) { out += piece; });
-            EXPECT_EQ(out, whole) << "chunk " << chunk;
-            // The stream starts over for the next text.
-            out.clear();
-            stream.Run(text, [&out](std::string_view piece) { out += piece; });
-            EXPECT_EQ(out, whole) << "chunk " << chunk << ", second text";
-        }
-    }
 }
 
 }  // namespace

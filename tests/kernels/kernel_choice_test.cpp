@@ -23,6 +23,8 @@ TEST(KernelChoice, EachSupportedLevelHasItsKernel) {
         EXPECT_EQ(kernel.level, SupportedKernelLevels()[k]);
         EXPECT_STREQ(kernel.name, KernelLevelName(kernel.level));
         EXPECT_EQ(&KernelOfLevel(kernel.level), &kernel);
+        ASSERT_NE(kernel.safe, nullptr);
+        EXPECT_STREQ(kernel.safe->name, kernel.name);
     }
 }
 

@@ -18,16 +18,11 @@ namespace {
 
 using testing::Bytes;
 
-std::vector<std::string> SafeKernelNames() {
-    std::vector<std::string> names;
-    for (const SafeKernel* kernel : SupportedSafeKernels()) names.emplace_back(kernel->name);
-    return names;
-}
+// The kernels of both profiles are those of the levels: the safe filters of each.
+std::vector<std::string> SafeKernelNames() { return testing::KernelNames(); }
 
 const SafeKernel& SafeKernelNamed(const std::string& name) {
-    const SafeKernel* kernel = FindSafeKernel(name);
-    if (kernel == nullptr) throw std::logic_error("no kernel " + name);
-    return *kernel;
+    return *testing::KernelNamed(name).safe;
 }
 
 // The text fed to the filter in pieces that end at the given cuts (each call gets what the one

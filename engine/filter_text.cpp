@@ -1,0 +1,33 @@
+#include "engine/filter_text.h"
+
+#include <cstring>
+
+#include "engine/large_text.h"
+
+namespace tersanova {
+
+FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* dst,
+                         FilterState& state, bool last) {
+    switch (kind) {
+        case FilterKind::DefaultMarkup:
+            return FilterMarkupPiece(src, n, dst, state.markup, last);
+        case FilterKind::SafeMarkup:
+            return ActiveSafeKernel().markup(src, n, dst, state.safe, last);
+        case FilterKind::SafeCss:
+            return ActiveSafeKernel().css(src, n, dst, state.safe, last);
+        case FilterKind::Unchanged:
+            break;
+    }
+    if (n > 0) std::memcpy(dst, src, n);
+    return {n, n};
+}
+
+Text FilterText(FilterKind kind, std::string_view text) {
+    if (kind == FilterKind::Unchanged) return Text(text);
+    Text out = LargeText(text.size());
+    FilterState state;
+    out.resize(FilterPiece(kind, text.data(), text.size(), out.data(), state, true).written);
+    return out;
+}
+
+}  // namespace tersanova
