@@ -133,14 +133,14 @@ void RegisterAll() {
         Register("safe/memcpy" + suffix, [&text, memcpy_work](benchmark::State& s) {
             Measure(s, text, memcpy_work, SameSize);
         });
-        for (const tersanova::SafeKernel* kernel : tersanova::SupportedSafeKernels()) {
+        for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
             Register(std::string("safe/") + kernel->name + suffix,
                      [&text, kernel](benchmark::State& s) {
                          Measure(
                              s, text,
                              [kernel](const char* src, std::size_t n, char* dst) {
                                  tersanova::SafeState state;
-                                 return kernel->markup(src, n, dst, state, true).written;
+                                 return kernel->safe->markup(src, n, dst, state, true).written;
                              },
                              SameSize);
                      });

@@ -13,8 +13,8 @@ enum class Profile {
 
 enum class FilterKind {
     DefaultMarkup,  // FilterMarkup
-    SafeMarkup,     // SafeFilterMarkup
-    SafeCss,        // SafeFilterCss
+    SafeMarkup,     // the safe profile's markup filter
+    SafeCss,        // the safe profile's style sheet filter
     Unchanged,      // plain text, where line breaks are content
 };
 

@@ -12,19 +12,14 @@
 // and go at the start and end of the text.
 //
 // Each filter is one resumable operation with its state carried across calls, so a text can be
-// fed in pieces of any size; the whole-text calls and the stream (filter_stream.h) are thin
-// adapters over it.
+// fed in pieces of any size; the whole-text call and the stream (filter_text.h,
+// filter_stream.h) are thin adapters over it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
 
-#include "engine/filter_choice.h"
 #include "engine/resumable.h"
-#include "engine/text.h"
 
 namespace tersanova {
 
@@ -53,12 +48,8 @@ struct SafeKernel {
     SafeFilterFunction css;
 };
 
-// The kernels this processor runs, the fastest first; the plain one (the reference) is last.
-std::span<const SafeKernel* const> SupportedSafeKernels();
-const SafeKernel* FindSafeKernel(std::string_view name);
-// The named kernel when supported (TERSANOVA_KERNEL), else the fastest; `note` says why not.
-const SafeKernel& ChooseSafeKernel(const char* requested, std::string& note);
-// The kernel in use, chosen once from TERSANOVA_KERNEL and the processor.
+// The kernel in use: that of the active level (kernels.h), as every level's kernel carries its
+// safe filters.
 const SafeKernel& ActiveSafeKernel();
 
 // The plain byte-at-a-time definitions; every faster kernel must equal them.
@@ -66,9 +57,5 @@ FilterResult SafeMarkupReference(const char* src, std::size_t n, char* dst, Safe
                                  bool last);
 FilterResult SafeCssReference(const char* src, std::size_t n, char* dst, SafeState& state,
                               bool last);
-
-// Whole texts, with the active kernel.
-Text SafeFilterMarkup(std::string_view text);
-Text SafeFilterCss(std::string_view text);
 
 }  // namespace tersanova

@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (const SafeFilterFunction reference : {SafeMarkupReference, SafeCssReference}) {
         const std::string expected_safe = safe_whole(reference);
-        for (const SafeKernel* kernel : SupportedSafeKernels()) {
+        for (const Kernel* kernel : SupportedKernels()) {
             const SafeFilterFunction filter =
-                reference == SafeMarkupReference ? kernel->markup : kernel->css;
+                reference == SafeMarkupReference ? kernel->safe->markup : kernel->safe->css;
             Check(safe_whole(filter) == expected_safe);
             std::string pieces;
             SafeState state;

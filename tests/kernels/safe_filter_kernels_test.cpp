@@ -268,17 +268,5 @@ TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeKernelTest, ::testing::ValuesIn(SafeKernelNames()));
 
-TEST(SafeKernelChoice, ThePlainKernelIsLastAndEveryKernelCanBeForced) {
-    EXPECT_STREQ(SupportedSafeKernels().back()->name, "plain");
-    for (const SafeKernel* kernel : SupportedSafeKernels()) {
-        std::string note;
-        EXPECT_EQ(&ChooseSafeKernel(kernel->name, note), kernel);
-        EXPECT_EQ(note, "");
-    }
-    std::string note;
-    EXPECT_EQ(&ChooseSafeKernel("avx9000", note), SupportedSafeKernels().front());
-    EXPECT_NE(note.find("avx9000"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace tersanova
