@@ -13,12 +13,13 @@
 
 namespace tersanova {
 
+// Each level with the further features KernelLevelFeatures lists.
 enum class KernelLevel {
     Plain,   // byte at a time, the reference; runs everywhere
     Sse,     // SSSE3
     Avx2,    // AVX2
     Avx512,  // AVX-512 BW with VBMI2 (byte compress)
-};           // each with the further features KernelLevelFeatures lists
+};
 
 inline constexpr std::size_t kKernelLevels = 4;
 
