@@ -33,15 +33,7 @@ TERSANOVA_TARGET inline std::uint64_t ClassMask(const tersanova::kernels::Nibble
     return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table, b.bytes), b.bytes);
 }
 
-// CR, LF and TAB.
-TERSANOVA_TARGET inline std::uint64_t Breaks(const Block& b) {
-    return ClassMask(tersanova::kernels::kBreakNibbles, b);
-}
-
-// Space, TAB, LF, FF and CR.
-TERSANOVA_TARGET inline std::uint64_t Spaces(const Block& b) {
-    return ClassMask(tersanova::kernels::kSpaceNibbles, b);
-}
+#include "engine/kernels/block_classes.inc"
 
 // The block with each whitespace byte made a space.
 TERSANOVA_TARGET inline Block Spaced(const Block& b) {
