@@ -28,10 +28,15 @@ void FilterStream::Finish(const Emit& emit) {
 }
 
 void FilterStream::Filter(bool last, const Emit& emit) {
-    if (output_.size() < held_) output_.resize(held_);
-    const FilterResult result =
-        FilterPiece(kind_, input_.data(), held_, output_.data(), state_, last);
-    if (result.written > 0) emit(std::string_view(output_.data(), result.written));
+    // The default markup filter works in place, its output never overtaking its input; the
+    // others write to memory of their own.
+    char* out = input_.data();
+    if (kind_ != FilterKind::DefaultMarkup) {
+        if (output_.size() < held_) output_.resize(held_);
+        out = output_.data();
+    }
+    const FilterResult result = FilterPiece(kind_, input_.data(), held_, out, state_, last);
+    if (result.written > 0) emit(std::string_view(out, result.written));
     std::memmove(input_.data(), input_.data() + result.consumed, held_ - result.consumed);
     held_ -= result.consumed;
 }

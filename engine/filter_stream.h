@@ -40,7 +40,7 @@ class FilterStream {
     std::size_t chunk_bytes_;
     std::vector<char> input_;  // the bytes not yet consumed, then the room
     std::size_t held_ = 0;
-    std::vector<char> output_;
+    std::vector<char> output_;  // the output of the filters that do not work in place
     FilterState state_;
 };
 

@@ -20,7 +20,8 @@ struct FilterState {
 };
 
 // One piece of a text (see resumable.h) through the filter of that kind, with the active kernel:
-// dst has room for n bytes and does not overlap src. The default markup filter leaves at most
+// dst has room for n bytes and does not overlap src, but for the default markup filter it may be
+// src itself. The default markup filter leaves at most
 // kMaxUnconsumed bytes when not last; the safe filters may leave more (see SafeFilterFunction).
 FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* dst,
                          FilterState& state, bool last);
