@@ -1,12 +1,15 @@
 // The safe profile's filters: they make pages smaller without changing what browsers show or run.
 //
-// Markup: between tags every run of whitespace (space, TAB, CR, LF, FF) becomes one space, and
-// goes entirely next to the start or end tag of a block-level element and at the start and end
-// of the text; inside a tag, runs outside quoted values become one space, quoted values stay byte
-// for byte. Comments go, except conditional comments (with their downlevel-revealed forms) and
-// server-side include directives. Kept byte for byte: the contents of pre, textarea, script,
-// style, xmp, listing and plaintext elements, server blocks <?...?> and <%...%>, CDATA sections,
-// and every construct that is not closed (from its start to the end of the text).
+// Markup: between tags every run of whitespace (space, TAB, CR, LF, FF) becomes one space. A run
+// goes entirely only before the body starts (before html, between the elements of head, between
+// head and body), where the parser drops it or puts it where nothing renders it: any element may
+// be made inline by a style sheet, so whitespace beside one may show. The body starts at the
+// first text or tag that is not head content. Inside a tag, runs outside quoted values become
+// one space, quoted values stay byte for byte. Comments go, except conditional comments (with
+// their downlevel-revealed forms) and server-side include directives. Kept byte for byte: the
+// contents of pre, textarea, script, style, title, xmp, listing and plaintext elements, server
+// blocks <?...?> and <%...%>, CDATA sections, and every construct that is not closed (from its
+// start to the end of the text).
 //
 // Style sheets: comments go, except /*! ... */; whitespace runs outside strings become one space,
 // and go at the start and end of the text.
@@ -36,7 +39,7 @@ struct SafeState {
     Mode mode = Mode::Markup;
     std::uint8_t raw = 0;         // the element whose contents are copied (Mode::Raw)
     std::uint32_t pre_depth = 0;  // pre elements open inside one another
-    bool boundary = true;         // whitespace here goes: start of text, beside a block tag
+    bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
     bool after_name = false;      // style sheets: the output so far ends in a name character
 };
 

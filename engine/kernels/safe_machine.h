@@ -37,36 +37,34 @@ inline bool StartsNoCase(const char* p, size_t available, const char* word, size
 }
 
 // Elements whose contents are copied byte for byte, up to their end tag (plaintext has none).
+// A title's text is copied too: it is never rendered, and its runs are few.
 struct RawElement {
     const char* name;
     size_t length;
 };
 inline constexpr RawElement kRawElements[] = {
-    {"pre", 3},   {"textarea", 8}, {"script", 6},    {"style", 5},
-    {"xmp", 3},   {"listing", 7},  {"plaintext", 9},
+    {"pre", 3},     {"textarea", 8}, {"script", 6}, {"style", 5},
+    {"xmp", 3},     {"listing", 7},  {"plaintext", 9}, {"title", 5},
 };
 inline constexpr std::uint8_t kPre = 0;
 inline constexpr std::uint8_t kListing = 5;
 inline constexpr std::uint8_t kPlaintext = 6;
 
-// Elements a browser lays out as blocks (and those of the head, which show nothing): whitespace
-// beside their tags is not rendered.
-inline constexpr const char* kBlockElements[] = {
-    "address", "article", "aside",    "base",     "blockquote", "body",   "caption",
-    "center",  "col",     "colgroup", "dd",       "details",    "dialog", "dir",
-    "div",     "dl",      "dt",       "fieldset", "figcaption", "figure", "footer",
-    "form",    "frame",   "frameset", "h1",       "h2",         "h3",     "h4",
-    "h5",      "h6",      "head",     "header",   "hgroup",     "hr",     "html",
-    "legend",  "li",      "link",     "listing",  "main",       "menu",   "meta",
-    "nav",     "ol",      "optgroup", "option",   "p",          "pre",    "search",
-    "section", "summary", "table",    "tbody",    "td",         "tfoot",  "th",
-    "thead",   "title",   "tr",       "ul",
+// What a tag's name means for whitespace. Before the body starts, the parser drops whitespace
+// or puts it into head or html, where nothing renders it; everywhere else a run is one space.
+enum class Role : std::uint8_t {
+    Other,  // starts the body (a start tag) or stands in it
+    Head,   // head content: its tags keep the page before the body
+    Root,   // html: its start tag keeps the page before the body
+};
+inline constexpr const char* kHeadElements[] = {
+    "base", "basefont", "bgsound", "head", "link", "meta", "script", "style", "title",
 };
 
-// What a tag's name tells the machine: a block element, an element whose contents are copied
-// (its index in kRawElements), both or neither.
+// What a tag's name tells the machine: its role, and the element whose contents are copied
+// (its index in kRawElements) or -1.
 struct NameKind {
-    bool block = false;
+    Role role = Role::Other;
     int raw = -1;
 };
 
@@ -136,27 +134,28 @@ struct NameTable {
     NameKey keys[256]{};
     NameKind kinds[256]{};
 
-    constexpr void Add(const char* name, bool block, int raw) {
+    constexpr void Add(const char* name, Role role, int raw) {
         size_t length = 0;
         while (name[length] != '\0') ++length;
         const NameKey key = KeyOfLowerName(name, length);
         const size_t slot = NameSlot(key);
         if (keys[slot] == NameKey{}) {
             keys[slot] = key;
-            kinds[slot] = NameKind{false, -1};
+            kinds[slot] = NameKind{};
         } else if (!(keys[slot] == key)) {
             throw "two names share a slot: choose another multiplier";
         }
-        if (block) kinds[slot].block = true;
+        if (role != Role::Other) kinds[slot].role = role;
         if (raw >= 0) kinds[slot].raw = raw;
     }
 };
 
 inline constexpr NameTable kNames = [] {
     NameTable table;
-    for (const char* block : kBlockElements) table.Add(block, true, -1);
+    for (const char* head : kHeadElements) table.Add(head, Role::Head, -1);
+    table.Add("html", Role::Root, -1);
     for (size_t k = 0; k < std::size(kRawElements); ++k) {
-        table.Add(kRawElements[k].name, false, static_cast<int>(k));
+        table.Add(kRawElements[k].name, Role::Other, static_cast<int>(k));
     }
     return table;
 }();
@@ -166,7 +165,7 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
     if (length == 0 || length > kLongestKnownName) return {};
     const NameKey key = KeyOfName(p, available, length);
     const size_t slot = NameSlot(key);
-    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{false, -1};
+    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{};
 }
 
 // Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
@@ -299,7 +298,8 @@ struct MachinePlace {
     bool last_;
     size_t i_ = 0;
     size_t out_ = 0;
-    // A space written for a whitespace run that a block tag or the end of the text may take.
+    // A space written for a whitespace run, and nothing shown after it yet: a run that follows
+    // (a comment between) adds nothing. Style sheets may still take it back.
     bool space_open_ = false;
     size_t back_in_ = 0;   // where the run began
     size_t back_out_ = 0;  // where its space stands
@@ -316,17 +316,16 @@ class MarkupMachine : MachinePlace {
             if (!more) return Stop(i_);
         }
         if (!last_) return Stop(n_);
-        if (space_open_) out_ = back_out_;  // whitespace at the end of the text
         state_ = SafeState{};
         return {n_, out_};
     }
 
   private:
-    // Ends the call at `at`, or where an open whitespace run began: its fate is not known yet.
+    // Ends the call at `at`, or where an open whitespace run began: a run after a comment may
+    // still join it.
     FilterResult Stop(size_t at) {
         if (space_open_) {
             state_.mode = SafeState::Mode::Markup;
-            state_.boundary = false;
             return {back_in_, back_out_};
         }
         return {at, out_};
@@ -361,9 +360,17 @@ class MarkupMachine : MachinePlace {
         Shown();
         return true;
     }
+    // A construct that shows nothing (a doctype, a comment a browser ignores) kept byte for
+    // byte: before the body whitespace after it still goes.
+    bool KeepUnshown(size_t end) {
+        const bool before_body = state_.boundary;
+        if (!Keep(end)) return false;
+        state_.boundary = before_body && end != 0;
+        return true;
+    }
 
     bool TextStep() {
-        // Beside a block tag, or after a space already written (a comment between), even a lone
+        // Before the body, or after a space already written (a comment between), even a lone
         // space goes, so the run starts past it.
         if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
@@ -413,9 +420,11 @@ class MarkupMachine : MachinePlace {
         if (StartsNoCase(p, available, "<!--", 4)) {
             const char* body = p + 4;
             const size_t left = available - 4;
-            if (StartsNoCase(body, left, "[if", 3) || StartsNoCase(body, left, "<![endif]", 9) ||
-                StartsNoCase(body, left, "#", 1)) {
-                return Keep(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // conditional, include
+            if (StartsNoCase(body, left, "#", 1)) {
+                return Keep(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // an include shows text
+            }
+            if (StartsNoCase(body, left, "[if", 3) || StartsNoCase(body, left, "<![endif]", 9)) {
+                return KeepUnshown(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // conditional
             }
             if (StartsNoCase(body, left, ">", 1)) return Keep(i_ + 5);
             if (StartsNoCase(body, left, "->", 2)) return Keep(i_ + 6);
@@ -429,9 +438,10 @@ class MarkupMachine : MachinePlace {
         if (StartsNoCase(p, available, "<![cdata[", 9)) {
             return Keep(AfterCloser<Runs>(s_, n_, i_ + 9, ']'));
         }
-        // A doctype and the like, up to its '>'.
+        // A doctype and the like (browsers read the rest as comments), up to its '>'.
         const void* gt = std::memchr(p, '>', available);
-        return Keep(gt == nullptr ? 0 : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
+        return KeepUnshown(gt == nullptr ? 0
+                                         : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
     }
 
     bool Tag(bool end_tag, size_t name_at) {
@@ -440,13 +450,12 @@ class MarkupMachine : MachinePlace {
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
         const NameKind kind = KindOfName(name, n_ - name_at, name_length);
-        const bool block = kind.block;
-        const size_t tag_out = block && space_open_ ? back_out_ : out_;  // a block takes the space
+        const size_t tag_out = out_;
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
             out_ = tag_out + (scan.unchanged_end - i_);
             i_ = scan.unchanged_end;
-            return TagEnded(end_tag, block, kind.raw);
+            return TagEnded(end_tag, kind);
         }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
@@ -491,16 +500,18 @@ class MarkupMachine : MachinePlace {
         }
         out_ = out;
         i_ = k;
-        return TagEnded(end_tag, block, kind.raw);
+        return TagEnded(end_tag, kind);
     }
 
-    // After a tag: what follows it is decided by its name.
-    bool TagEnded(bool end_tag, bool block, int raw) {
+    // After a tag: what follows it is decided by its name. Head content, and the html start
+    // tag, keep the page before its body; any other tag starts or stands in the body.
+    bool TagEnded(bool end_tag, NameKind kind) {
         space_open_ = false;
-        state_.boundary = block;
-        if (raw >= 0 && !end_tag) {
+        const bool head_tag = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
+        state_.boundary = state_.boundary && head_tag;
+        if (kind.raw >= 0 && !end_tag) {
             state_.mode = SafeState::Mode::Raw;
-            state_.raw = static_cast<std::uint8_t>(raw);
+            state_.raw = static_cast<std::uint8_t>(kind.raw);
             state_.pre_depth = 1;
         }
         return true;
@@ -529,7 +540,6 @@ class MarkupMachine : MachinePlace {
         if (p[1] == '/' && names_element(2)) {
             if (--state_.pre_depth == 0) {
                 state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
-                state_.boundary = false;
                 return true;
             }
             Copy(i_, i_ + 2);

@@ -35,7 +35,7 @@ TEST(FilterFor, TheSafeProfileChoosesByTheFileType) {
 TEST(FilterText, FiltersEachKindItsWay) {
     const std::string page = "<p>\n  a   b\n</p>\n";
     EXPECT_EQ(FilterText(FilterKind::DefaultMarkup, page), "<p> a b</p>");
-    EXPECT_EQ(FilterText(FilterKind::SafeMarkup, page), "<p>a b</p>");
+    EXPECT_EQ(FilterText(FilterKind::SafeMarkup, page), "<p> a b </p> ");
     EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a { }");
     EXPECT_EQ(FilterText(FilterKind::Unchanged, "User-agent: *\nDisallow:\n"),
               "User-agent: *\nDisallow:\n");

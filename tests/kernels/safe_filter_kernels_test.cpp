@@ -76,16 +76,17 @@ const SafeCase kMarkupCases[] = {
     {"∅", "∅", "empty text"},
     {"a··b␍␊⇥c", "a·b·c", "whitespace runs in text become one space"},
     {"a␊b", "a·b", "a line break between words is a space"},
-    {"·␍␊a·␊", "a", "whitespace at the start and end of the text goes"},
-    {"<p>·␊·Hello·␊·world·␊</p>", "<p>Hello·world</p>", "inside a block, beside its tags"},
-    {"<div>␊··<span>x</span>··␊</div>", "<div><span>x</span></div>", "block tags take the run"},
+    {"a·␊", "a·", "whitespace at the end of the text is one space"},
+    {"<p>·␊·Hello·␊·world·␊</p>", "<p>·Hello·world·</p>", "beside block tags, one space"},
+    {"<div>␊··<span>x</span>··␊</div>", "<div>·<span>x</span>·</div>", "any element may be inline"},
     {"a·<b>x</b>·c", "a·<b>x</b>·c", "inline tags keep one space"},
     {"a··<br>··b", "a·<br>·b", "br is no block"},
-    {"<LI>·x·</LI>·<Li>·y", "<LI>x</LI><Li>y", "upper-case tag names"},
-    {"<td>1</td>␊<td>2</td>", "<td>1</td><td>2</td>", "table cells"},
-    {"x·<BlockQuote>·y·</blockquote>·z", "x<BlockQuote>y</blockquote>z", "a ten-letter block name"},
-    {"x·<blockquotes>·y·<divx>·z·<h1x>·w", "x·<blockquotes>·y·<divx>·z·<h1x>·w",
-     "names that only start like block names"},
+    {"<LI>·x·</LI>␊·<Li>·y", "<LI>·x·</LI>·<Li>·y", "list items shown inline keep their gaps"},
+    {"<td>1</td>␊<td>2</td>", "<td>1</td>·<td>2</td>", "table cells"},
+    {"x·<meta·a>·y·<TITLE>·t··</title>·z", "x·<meta·a>·y·<TITLE>·t··</title>·z",
+     "head content in the body keeps its runs, a title its text"},
+    {"x·<htmlx>·y·<metas>·z·<heads>·w", "x·<htmlx>·y·<metas>·z·<heads>·w",
+     "names that only start like head names"},
     {"x·<d\x01iv>·y·<DIV\xc2\xa0>·z", "x·<d\x01iv>·y·<DIV\xc2\xa0>·z", "odd bytes in names"},
     {"<scripts>··a··</scripts>", "<scripts>·a·</scripts>", "a longer name is no script"},
     {"<a··href=\"x\"␊··class='y'>t</a>", "<a·href=\"x\"·class='y'>t</a>", "runs inside a tag"},
@@ -96,22 +97,22 @@ const SafeCase kMarkupCases[] = {
      "a quote after a long value and no '=' is a byte"},
     {"<a·href·=··\"x··y\">", "<a·href·=·\"x··y\">", "whitespace around '='"},
     {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
-    {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p><p>y</p>", "comment between blocks"},
+    {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p>·<p>y</p>", "comment between blocks"},
     {"x<!---->y", "xy", "empty comment"},
     {"a<!-->b", "a<!-->b", "abruptly closed comment stays"},
     {"a<!--->b", "a<!--->b", "abruptly closed comment with a dash stays"},
     {"a<!--·x·--!>·b·-->c", "a<!--·x·--!>·b·-->c", "a comment that browsers end early stays"},
     {"<!--[if·IE]>··<p>x</p>··<![endif]-->", "<!--[if·IE]>··<p>x</p>··<![endif]-->",
      "conditional comment"},
-    {"<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "<!--[if·!IE]><!--><p>x</p><!--<![endif]-->",
+    {"a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->",
      "downlevel-revealed conditional comment"},
-    {"<![if·!IE]>··x··<![endif]>", "<![if·!IE]>·x·<![endif]>", "downlevel-revealed brackets"},
+    {"a<![if·!IE]>··x··<![endif]>", "a<![if·!IE]>·x·<![endif]>", "downlevel-revealed brackets"},
     {"<!--#include·virtual=\"a.html\"·-->", "<!--#include·virtual=\"a.html\"·-->", "include"},
     {"<?php··echo·'a··b';·?>··x", "<?php··echo·'a··b';·?>·x", "php block"},
     {"<%··Response.Write(\"a\")·%>", "<%··Response.Write(\"a\")·%>", "asp block"},
     {"a·<?php·echo·1;", "a·<?php·echo·1;", "php block to the end of the file"},
     {"<![CDATA[··a␊<b>··]]>", "<![CDATA[··a␊<b>··]]>", "CDATA section"},
-    {"<pre>·a␊··b␍␊</pre>·x", "<pre>·a␊··b␍␊</pre>x", "pre contents byte for byte"},
+    {"<pre>·a␊··b␍␊</pre>·x", "<pre>·a␊··b␍␊</pre>·x", "pre contents byte for byte"},
     {"<PRE·class=x>a··<b>b</b>··</Pre>", "<PRE·class=x>a··<b>b</b>··</Pre>", "pre in any case"},
     {"<pre>a·<!--·</pre>·-->··b</pre>", "<pre>a·<!--·</pre>·-->··b</pre>", "comment in pre"},
     {"<pre>a<pre>··b</pre>··c</pre>", "<pre>a<pre>··b</pre>··c</pre>", "nested pre"},
@@ -124,9 +125,8 @@ const SafeCase kMarkupCases[] = {
     {"<style>·a··{·}·</style>", "<style>·a··{·}·</style>", "style"},
     {"<script>·x··", "<script>·x··", "unclosed script keeps the rest"},
     {"a··<!--·open··", "a·<!--·open··", "unclosed comment keeps the rest"},
-    {"a··<div·class=\"x··", "a<div·class=\"x··", "unclosed tag keeps the rest"},
+    {"a··<div·class=\"x··", "a·<div·class=\"x··", "unclosed tag keeps the rest"},
     {"a··<span··id=x", "a·<span··id=x", "unclosed inline tag keeps the rest"},
-    {"<!DOCTYPE··html>␊<html>", "<!DOCTYPE··html><html>", "doctype kept, html is a block"},
     {"1·<·2··and·3>2", "1·<·2·and·3>2", "a '<' that starts no tag is text"},
     {"a</·b>", "a</·b>", "'</' without a name"},
     {"a<", "a<", "'<' at the end"},
@@ -151,10 +151,35 @@ const SafeCase kCssCases[] = {
     {"a/", "a/", "'/' at the end"},
 };
 
+// Pages from their start, where whitespace before the body goes.
+const SafeCase kPageStartCases[] = {
+    {"·␍␊a·␊", "a·", "whitespace at the start of the text goes"},
+    {"<!DOCTYPE··html>␊<html·lang=en>␊<HEAD>␊··<title>·T··x·</title>␊<meta·charset=utf-8>·"
+     "<!--·c·-->␊<link·rel=x>␊<base·href=y>␊<style>a{}</style>␊<script>b()</script>␊</head>␊"
+     "<body>␊<p>x</p>␊</body>␊</html>␊",
+     "<!DOCTYPE··html><html·lang=en><HEAD><title>·T··x·</title><meta·charset=utf-8><link·rel=x>"
+     "<base·href=y><style>a{}</style><script>b()</script></head><body>·<p>x</p>·</body>·</html>·",
+     "a whole page: runs go up to the body and are one space from it on"},
+    {"<link·rel=x>··text··<meta·y>·z", "<link·rel=x>text·<meta·y>·z", "text starts the body"},
+    {"<meta·x>·<div>·y", "<meta·x><div>·y", "a tag that is not head content starts the body"},
+    {"<script>a</script>·<noscript>·x</noscript>·", "<script>a</script><noscript>·x</noscript>·",
+     "noscript may show: it starts the body"},
+    {"<title>·a</TITLE>·␊<p>", "<title>·a</TITLE><p>", "a title's text is kept"},
+    {"<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "<!--[if·!IE]><!--><p>x</p>·<!--<![endif]-->",
+     "a conditional comment shows nothing"},
+    {"<?php·x·?>·<html>", "<?php·x·?>·<html>", "a server block may print text"},
+    {"<!--#include·virtual=\"a\"·-->·<html>", "<!--#include·virtual=\"a\"·-->·<html>",
+     "an include prints text"},
+    {"</head>··<body>··x", "</head><body>·x", "between head and body"},
+    {"<html>··</html>··", "<html></html>·", "an end tag of html starts the body"},
+    {"<pre>␊a</pre>·", "<pre>␊a</pre>·", "pre starts the body"},
+};
+
 using CaseParam = std::tuple<std::string, SafeCase>;
 
 class SafeMarkupTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeCssTable : public ::testing::TestWithParam<CaseParam> {};
+class SafePageStartTable : public ::testing::TestWithParam<CaseParam> {};
 
 void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCase& c) {
     const std::string in = Bytes(c.input);
@@ -179,13 +204,23 @@ void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCa
 
 TEST_P(SafeMarkupTable, GivesTheDocumentedOutput) {
     const auto& [name, c] = GetParam();
-    // The prefix's "<b>" is inline, so the case's leading whitespace is kept after it; cases
-    // that start with whitespace are checked whole without a prefix only.
-    if (Bytes(c.input).starts_with(' ') || Bytes(c.input).starts_with('\r')) {
-        EXPECT_EQ(Whole(SafeKernelNamed(name).markup, Bytes(c.input)), Bytes(c.output));
-        return;
-    }
     ExpectCase(SafeKernelNamed(name).markup, name, c);
+}
+
+// Whole, and in pieces; shifted across a vector block by a doctype that keeps the start.
+TEST_P(SafePageStartTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    const SafeFilterFunction filter = SafeKernelNamed(name).markup;
+    const std::string in = Bytes(c.input);
+    const std::string expected = Bytes(c.output);
+    for (std::size_t shift : {0u, 50u, 114u}) {
+        const std::string prefix = shift == 0 ? "" : "<!DOCTYPE " + std::string(shift, 'd') + ">";
+        EXPECT_EQ(Whole(filter, prefix + in), prefix + expected) << name << ": " << c.shows;
+    }
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected) << name << " cut at " << cut << ": "
+                                                             << c.shows;
+    }
 }
 
 TEST_P(SafeCssTable, GivesTheDocumentedOutput) {
@@ -202,6 +237,9 @@ TEST_P(SafeCssTable, GivesTheDocumentedOutput) {
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeMarkupTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kMarkupCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafePageStartTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kPageStartCases)));
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeCssTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kCssCases)));
