@@ -9,7 +9,8 @@
 // their downlevel-revealed forms) and server-side include directives. Kept byte for byte: the
 // contents of pre, textarea, script, style, title, xmp, listing and plaintext elements, server
 // blocks <?...?> and <%...%>, CDATA sections, and every construct that is not closed (from its
-// start to the end of the text).
+// start to the end of the text). A page whose own style elements or attributes name the
+// white-space property, or that sets SVG's xml:space, keeps its whitespace from there on.
 //
 // Style sheets: comments go, except /*! ... */; whitespace runs outside strings become one space,
 // and go at the start and end of the text.
@@ -40,6 +41,8 @@ struct SafeState {
     std::uint8_t raw = 0;         // the element whose contents are copied (Mode::Raw)
     std::uint32_t pre_depth = 0;  // pre elements open inside one another
     bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
+    bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
+    std::uint8_t matched = 0;  // letters of "white-space" just seen in a style element
     bool after_name = false;      // style sheets: the output so far ends in a name character
 };
 

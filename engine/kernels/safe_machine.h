@@ -49,6 +49,23 @@ inline constexpr RawElement kRawElements[] = {
 inline constexpr std::uint8_t kPre = 0;
 inline constexpr std::uint8_t kListing = 5;
 inline constexpr std::uint8_t kPlaintext = 6;
+inline constexpr std::uint8_t kStyle = 3;
+
+// A page's own style may keep whitespace as written: a style element or attribute that names
+// the white-space property (or white-space-collapse), or SVG's xml:space attribute. From there
+// on the page's whitespace is copied as it stands.
+inline constexpr char kWhiteSpace[] = "white-space";
+inline constexpr size_t kWhiteSpaceLength = 11;
+
+// True when the bytes name white-space or xml:space, letters compared without case.
+inline bool NamesWhitespace(const char* p, size_t length) {
+    for (size_t k = 4; k + 5 <= length; ++k) {
+        if (Lower(p[k]) != 's' || !StartsNoCase(p + k + 1, length - k - 1, "pace", 4)) continue;
+        if (k >= 6 && StartsNoCase(p + k - 6, 6, "white-", 6)) return true;
+        if (StartsNoCase(p + k - 4, 4, "xml:", 4)) return true;
+    }
+    return false;
+}
 
 // What a tag's name means for whitespace. Before the body starts, the parser drops whitespace
 // or puts it into head or html, where nothing renders it; everywhere else a run is one space.
@@ -370,9 +387,14 @@ class MarkupMachine : MachinePlace {
     }
 
     bool TextStep() {
+        if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
+        if (state_.keep_spaces) {
+            i_ = Runs::Until(s_, n_, i_, '<', d_, out_);
+            Shown();
+            return true;
+        }
         // Before the body, or after a space already written (a comment between), even a lone
         // space goes, so the run starts past it.
-        if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Text(s_, n_, i_, d_, out_);
@@ -454,8 +476,9 @@ class MarkupMachine : MachinePlace {
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
             out_ = tag_out + (scan.unchanged_end - i_);
+            const size_t start = i_;
             i_ = scan.unchanged_end;
-            return TagEnded(end_tag, kind);
+            return TagEnded(end_tag, kind, start);
         }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
@@ -499,14 +522,18 @@ class MarkupMachine : MachinePlace {
             return true;
         }
         out_ = out;
+        const size_t start = i_;
         i_ = k;
-        return TagEnded(end_tag, kind);
+        return TagEnded(end_tag, kind, start);
     }
 
     // After a tag: what follows it is decided by its name. Head content, and the html start
     // tag, keep the page before its body; any other tag starts or stands in the body.
-    bool TagEnded(bool end_tag, NameKind kind) {
+    bool TagEnded(bool end_tag, NameKind kind, size_t start) {
         space_open_ = false;
+        if (!state_.keep_spaces && NamesWhitespace(s_ + start, i_ - start)) {
+            state_.keep_spaces = true;
+        }
         const bool head_tag = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
         state_.boundary = state_.boundary && head_tag;
         if (kind.raw >= 0 && !end_tag) {
@@ -520,7 +547,9 @@ class MarkupMachine : MachinePlace {
     // Inside an element whose contents are copied.
     bool RawStep() {
         const bool pre = state_.raw == kPre || state_.raw == kListing;
+        const size_t from = out_;
         i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], pre, d_, out_);
+        if (state_.raw == kStyle && !state_.keep_spaces) Look(from);
         if (i_ == n_) return true;
         const size_t available = n_ - i_;
         if (available < kLookAhead && !last_) return false;
@@ -540,6 +569,7 @@ class MarkupMachine : MachinePlace {
         if (p[1] == '/' && names_element(2)) {
             if (--state_.pre_depth == 0) {
                 state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+                state_.matched = 0;
                 return true;
             }
             Copy(i_, i_ + 2);
@@ -554,6 +584,24 @@ class MarkupMachine : MachinePlace {
         Emit('<');
         ++i_;
         return true;
+    }
+
+    // Follows a style element's contents written from `from` on for the word white-space,
+    // across calls.
+    void Look(size_t from) {
+        std::uint8_t matched = state_.matched;
+        for (size_t k = from; k < out_; ++k) {
+            const char c = Lower(d_[k]);
+            if (c == kWhiteSpace[matched]) {
+                if (++matched == kWhiteSpaceLength) {
+                    state_.keep_spaces = true;
+                    break;
+                }
+            } else {
+                matched = c == kWhiteSpace[0] ? 1 : 0;
+            }
+        }
+        state_.matched = matched;
     }
 
 };

@@ -131,6 +131,16 @@ const SafeCase kMarkupCases[] = {
     {"a</·b>", "a</·b>", "'</' without a name"},
     {"a<", "a<", "'<' at the end"},
     {"x\f·y", "x·y", "form feed is whitespace"},
+    {"<p·style=\"white-space:pre\">··a␊</p>··b", "<p·style=\"white-space:pre\">··a␊</p>··b",
+     "a style attribute that names white-space keeps the page's whitespace"},
+    {"a··<style>.x{White-Space:pre}</style>··b␊⇥c", "a·<style>.x{White-Space:pre}</style>··b␊⇥c",
+     "so does a style element"},
+    {"<style>white-spac</style>e··b", "<style>white-spac</style>e·b",
+     "the word must stand inside the style element"},
+    {"<text·xml:space=preserve>··a</text>", "<text·xml:space=preserve>··a</text>",
+     "SVG's xml:space"},
+    {"<a·title=\"whitespace·space\">··b", "<a·title=\"whitespace·space\">·b",
+     "other words with 'space'"},
     {"a\xc2\xa0·b", "a\xc2\xa0·b", "no-break space is no whitespace"},
 };
 
@@ -272,7 +282,8 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
         "\n",    "\t",      "word",    "=",       "\"",        "'",         "<p>",    "</p>",
         "<pre>", "</pre>",  "<b>",     "</b>",    "<script>",  "</script>", "<?",     "?>",
         "<%",    "%>",      "<![CDATA[", "]]>",   "<!--[if IE]>", "<![endif]-->", "<div class=\"a\">",
-        "<!--#", "--!>",    "<!DOCTYPE html>", "<textarea>", "</textarea>", "x", "\xc3\xa9"};
+        "<!--#", "--!>",    "<!DOCTYPE html>", "<textarea>", "</textarea>", "x", "\xc3\xa9",
+        "<style>", "</style>", "white-", "space", "<head>", "<title>", "</title>", "<meta>"};
     std::vector<double> dense(pieces.size(), 1.0);
     std::vector<double> sparse(pieces.size(), 0.3);
     sparse[10] = 30;  // words
