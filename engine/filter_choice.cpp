@@ -21,6 +21,7 @@ FilterKind FilterFor(Profile profile, std::string_view path) {
     const std::string_view name = path.substr(path.find_last_of('/') + 1);
     if (EndsWithNoCase(name, ".css")) return FilterKind::SafeCss;
     if (EndsWithNoCase(name, ".txt")) return FilterKind::Unchanged;
+    if (EndsWithNoCase(name, ".xml")) return FilterKind::SafeXml;
     return FilterKind::SafeMarkup;
 }
 

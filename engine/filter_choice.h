@@ -14,13 +14,14 @@ enum class Profile {
 enum class FilterKind {
     DefaultMarkup,  // FilterMarkup
     SafeMarkup,     // SafeFilterMarkup
+    SafeXml,        // SafeFilterMarkup on an XML document: tags keep their quotes
     SafeCss,        // SafeFilterCss
     Unchanged,      // plain text, where line breaks are content
 };
 
 // The filter for a file of that path (or name) under the profile: with the safe profile, ".css"
-// files get the style sheet filter, ".txt" files are left unchanged and every other file is
-// markup. Extensions compare without regard to ASCII case.
+// files get the style sheet filter, ".txt" files are left unchanged, ".xml" files are XML and
+// every other file is markup. Extensions compare without regard to ASCII case.
 FilterKind FilterFor(Profile profile, std::string_view path);
 
 }  // namespace tersanova

@@ -43,6 +43,8 @@ struct SafeState {
     bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
     bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
     std::uint8_t matched = 0;  // letters of "white-space" just seen in a style element
+    bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
+    bool xml_file = false;     // set by the caller for an XML document; kept from text to text
     bool after_name = false;      // style sheets: the output so far ends in a name character
 };
 

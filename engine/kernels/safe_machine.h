@@ -185,6 +185,88 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
     return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{};
 }
 
+// True when an attribute value may stand without quotes: not empty, and none of whitespace,
+// quotes, '=', '<', '>' or '`'.
+inline bool Unquotable(const char* v, size_t length) {
+    if (length == 0) return false;
+    for (size_t k = 0; k < length; ++k) {
+        const char c = v[k];
+        if (IsSpace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>' || c == '`') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A finished tag made as short as the tokenizer allows, in place; returns its new length. The
+// tag runs from its '<' to its '>' (the last byte), and has its whitespace outside quoted values
+// made single spaces already. Values lose their quotes where they may; whitespace goes around
+// '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/').
+inline size_t TidyTag(char* t, size_t n) {
+    size_t r = 1;
+    size_t w = 1;
+    if (t[r] == '/') t[w++] = t[r++];
+    while (t[r] != ' ' && t[r] != '/' && t[r] != '>') t[w++] = t[r++];  // the name
+    bool space = false;          // whitespace before what comes next
+    bool after_unquoted = false;  // what was written last is an unquoted value
+    while (r < n) {
+        const char c = t[r];
+        if (c == ' ') {
+            space = true;
+            ++r;
+            continue;
+        }
+        if (c == '>') break;
+        if (c == '/' && t[r + 1] == '>') {
+            if (space && after_unquoted) t[w++] = ' ';
+            t[w++] = '/';
+            ++r;
+            break;
+        }
+        if (space) t[w++] = ' ';
+        space = false;
+        after_unquoted = false;
+        if (c == '/') {  // a lone '/' separates attributes
+            t[w++] = '/';
+            ++r;
+            continue;
+        }
+        // An attribute's name: its first byte whatever it is, then up to whitespace, '/', '>'
+        // or '='.
+        t[w++] = t[r++];
+        while (t[r] != ' ' && t[r] != '/' && t[r] != '>' && t[r] != '=') t[w++] = t[r++];
+        const size_t eq = t[r] == ' ' ? r + 1 : r;
+        if (t[eq] != '=') continue;  // no value
+        r = eq + 1;
+        if (t[r] == ' ') ++r;
+        t[w++] = '=';
+        if (t[r] == '"' || t[r] == '\'') {
+            const char quote = t[r];
+            size_t end = r + 1;
+            while (end + 1 < n && t[end] != quote) ++end;
+            if (t[end] != quote) {  // not closed here: left as it is
+                std::memmove(t + w, t + r, n - r);
+                return w + (n - r);
+            }
+            const size_t length = end - r - 1;
+            if (Unquotable(t + r + 1, length) && (t[end + 1] == ' ' || t[end + 1] == '>')) {
+                std::memmove(t + w, t + r + 1, length);
+                w += length;
+                after_unquoted = true;
+            } else {
+                std::memmove(t + w, t + r, length + 2);
+                w += length + 2;
+            }
+            r = end + 1;
+        } else {
+            while (t[r] != ' ' && t[r] != '>') t[w++] = t[r++];
+            after_unquoted = true;
+        }
+    }
+    t[w++] = '>';
+    return w;
+}
+
 // Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
 // form, "</plaintext" plus one byte the longest end tag).
 inline constexpr size_t kLookAhead = 16;
@@ -333,7 +415,9 @@ class MarkupMachine : MachinePlace {
             if (!more) return Stop(i_);
         }
         if (!last_) return Stop(n_);
-        state_ = SafeState{};
+        SafeState fresh;
+        fresh.xml_file = state_.xml_file;
+        state_ = fresh;
         return {n_, out_};
     }
 
@@ -423,7 +507,16 @@ class MarkupMachine : MachinePlace {
         const char* p = s_ + i_;
         const char next = available > 1 ? p[1] : '\0';
         if (next == '!') return Declaration();
-        if (next == '?') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+        if (next == '?') {
+            // An XML prolog before anything shown: the text is an XML document (to a browser
+            // that reads it as HTML, a comment).
+            if (state_.boundary && StartsNoCase(p, available, "<?xml", 5) && available > 5 &&
+                IsSpace(p[5])) {
+                state_.xml = true;
+                return KeepUnshown(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+            }
+            return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+        }
         if (next == '%') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '%', '>'));
         const bool end_tag = next == '/';
         const size_t name_at = i_ + (end_tag ? 2 : 1);
@@ -476,6 +569,7 @@ class MarkupMachine : MachinePlace {
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
             out_ = tag_out + (scan.unchanged_end - i_);
+            Tidy(tag_out);
             const size_t start = i_;
             i_ = scan.unchanged_end;
             return TagEnded(end_tag, kind, start);
@@ -522,9 +616,15 @@ class MarkupMachine : MachinePlace {
             return true;
         }
         out_ = out;
+        Tidy(tag_out);
         const size_t start = i_;
         i_ = k;
         return TagEnded(end_tag, kind, start);
+    }
+
+    // The tag written from `at` on made as short as HTML allows; XML keeps its quotes.
+    void Tidy(size_t at) {
+        if (!state_.xml && !state_.xml_file) out_ = at + TidyTag(d_ + at, out_ - at);
     }
 
     // After a tag: what follows it is decided by its name. Head content, and the html start
