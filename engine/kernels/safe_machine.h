@@ -405,6 +405,9 @@ struct MachinePlace {
 };
 
 template <typename Runs>
+FilterResult FilterCssWith(const char* src, size_t n, char* dst, SafeState& state, bool last);
+
+template <typename Runs>
 class MarkupMachine : MachinePlace {
   public:
     using MachinePlace::MachinePlace;
@@ -646,10 +649,9 @@ class MarkupMachine : MachinePlace {
 
     // Inside an element whose contents are copied.
     bool RawStep() {
+        if (state_.raw == kStyle && !state_.xml && !state_.xml_file) return StyleStep();
         const bool pre = state_.raw == kPre || state_.raw == kListing;
-        const size_t from = out_;
         i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], pre, d_, out_);
-        if (state_.raw == kStyle && !state_.keep_spaces) Look(from);
         if (i_ == n_) return true;
         const size_t available = n_ - i_;
         if (available < kLookAhead && !last_) return false;
@@ -683,6 +685,38 @@ class MarkupMachine : MachinePlace {
         if (pre && names_element(1)) ++state_.pre_depth;
         Emit('<');
         ++i_;
+        return true;
+    }
+
+    // A style element's contents, whole: a style sheet of their own, filtered as one. Left as
+    // they are when the element is not closed.
+    bool StyleStep() {
+        size_t end = i_;
+        for (;;) {
+            end = Runs::FindPair(s_, n_, end, '<', '/');
+            if (end >= n_ || n_ - end < 8) {
+                if (!last_) return false;
+                const size_t from = out_;
+                Copy(i_, n_);
+                i_ = n_;
+                if (!state_.keep_spaces) Look(from);
+                return true;
+            }
+            const char after = s_[end + 7];
+            if (StartsNoCase(s_ + end + 2, 5, "style", 5) &&
+                (IsSpace(after) || after == '/' || after == '>')) {
+                break;
+            }
+            ++end;
+        }
+        SafeState sheet;
+        const FilterResult result = FilterCssWith<Runs>(s_ + i_, end - i_, d_ + out_, sheet, true);
+        const size_t from = out_;
+        out_ += result.written;
+        if (!state_.keep_spaces) Look(from);
+        i_ = end;
+        state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+        state_.matched = 0;
         return true;
     }
 

@@ -131,7 +131,11 @@ const SafeCase kMarkupCases[] = {
      "script with a line comment and a markup comment"},
     {"<script>a=\"</scripts>\"··</SCRIPT>", "<script>a=\"</scripts>\"··</SCRIPT>",
      "script ends at its own end tag"},
-    {"<style>·a··{·}·</style>", "<style>·a··{·}·</style>", "style"},
+    {"<style>·a··{·}·</style>", "<style>a·{·}</style>", "a style element's contents are a style sheet"},
+    {"<STYLE·media=print>␊/*·c·*/·p··{·color:·\"a··b\"·}␊</styles></Style␊>",
+     "<STYLE·media=print>p·{·color:·\"a··b\"·}·</styles></Style>",
+     "style sheet rules in a style element, up to its own end tag"},
+    {"<style>·a··{·}·</style", "<style>·a··{·}·</style", "an unclosed style element stays"},
     {"<script>·x··", "<script>·x··", "unclosed script keeps the rest"},
     {"a··<!--·open··", "a·<!--·open··", "unclosed comment keeps the rest"},
     {"a··<div·class=\"x··", "a·<div·class=\"x··", "unclosed tag keeps the rest"},
@@ -196,6 +200,8 @@ const SafeCase kPageStartCases[] = {
      "an XML document keeps its quotes"},
     {"<?xml-stylesheet·href=\"x\"?><a·b=\"c\">", "<?xml-stylesheet·href=\"x\"?><a·b=c>",
      "a processing instruction is no XML prolog"},
+    {"<?xml·version=\"1.0\"?><style>·a··{}</style>", "<?xml·version=\"1.0\"?><style>·a··{}</style>",
+     "an XML document's style element is left as it is"},
 };
 
 using CaseParam = std::tuple<std::string, SafeCase>;

@@ -7,7 +7,9 @@ Each page is loaded before and after and compared by
   - the text shown (the body's innerText) and the title,
   - the console's errors and warnings,
   - the document tree: elements, attributes and text with whitespace runs as one space
-    (comments and whitespace that is never rendered, directly in html or head, left out).
+    (comments and whitespace that is never rendered, directly in html or head, left out; a
+    style element's text stands for its style sheet, compared next),
+  - the rules of every style sheet the page can read, as the browser writes them.
 
     same_in_browser.py site CLI SITE... [--profile OPTIONS] [--break] [--facts F,...]
         copies each site, compresses the copy in place with `CLI OPTIONS -r -q` (OPTIONS: -s),
@@ -33,7 +35,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import webdriver  # noqa: E402
 
-FACT_NAMES = ("tree", "shown", "title", "console", "width", "height", "elements", "texts",
+FACT_NAMES = ("tree", "sheets", "shown", "title", "console", "width", "height", "elements", "texts",
               "screenshot")
 __doc__ %= ", ".join(FACT_NAMES)
 
@@ -54,6 +56,10 @@ function textRun(parent, nodes) {
   const name = parent.nodeName.toLowerCase();
   if (shown === ' ' && (name === 'html' || name === 'head')) return;  // never rendered
   if (shown === '') return;
+  if (name === 'style') {  // its rules are compared
+    tree.push('#sheet');
+    return;
+  }
   tree.push('#' + shown);
   const range = document.createRange();
   range.setStartBefore(nodes[0]);
@@ -82,9 +88,16 @@ function walk(element) {
   tree.push('>');
 }
 walk(document.documentElement);
+const sheets = Array.from(document.styleSheets).map(sheet => {
+  try {
+    return Array.from(sheet.cssRules).map(rule => rule.cssText).join('\n');
+  } catch (e) {
+    return 'unreadable: ' + (sheet.href || '').split('/').pop();
+  }
+});
 const root = document.documentElement;
 return {
-  elements: elements, texts: texts, tree: tree,
+  elements: elements, texts: texts, tree: tree, sheets: sheets,
   shown: document.body ? document.body.innerText : '',
   title: document.title,
   width: Math.max(1, root.scrollWidth), height: Math.max(1, root.scrollHeight),
