@@ -13,6 +13,7 @@ synced; and with --browser, the pages of the CLI's copy that Chromium shows diff
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -85,7 +86,7 @@ def main():
             cp_time = best_time(["cp", "-r", tree, copied], copied, args.rounds)
             minify_time = best_time([minify, "-r", "-o", minified + "/", tree + "/"],
                                     minified, args.rounds)
-            ours_time = best_time([args.cli, "-s", "-r", "-q", "--no-sync", "-o", ours, tree],
+            ours_time = best_time([args.cli, "-s", "-r", "-L", "-q", "--no-sync", "-o", ours, tree],
                                   ours, args.rounds)
             # minify writes a folder's contents into the output or into a folder of its name
             first = real_pages(tree)[0]
@@ -113,4 +114,6 @@ def main():
 
 
 if __name__ == "__main__":
+    # A stopped run still closes the browser it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     sys.exit(main())
