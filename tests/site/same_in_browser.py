@@ -106,11 +106,15 @@ return {
 """
 
 
-def page_facts(browser, path):
+def page_facts(browser, path, root):
+    """What the page at `path` shows; addresses in the tree `root` written from it."""
     url = pathlib.Path(path).resolve().as_uri()
+    root_url = pathlib.Path(root).resolve().as_uri() + "/"
     browser.log()  # what earlier pages said
     browser.open(url)
     facts = browser.run(FACTS)
+    # Scripts may write the page's own address into it.
+    facts["tree"] = [entry.replace(root_url, "ROOT/") for entry in facts["tree"]]
     base = url.rsplit("/", 1)[0] + "/"
     # Messages name the page and a line and column in it, which whitespace moves.
     facts["console"] = sorted(POSITION.sub(" ", entry["message"].replace(base, ""))
@@ -132,10 +136,10 @@ def first_difference(name, a, b):
     return "%s: %.200r != %.200r" % (name, a, b)
 
 
-def compare_pages(browser, before, after, facts=FACT_NAMES):
+def compare_pages(browser, before, after, roots, facts=FACT_NAMES):
     """None when the two pages show the same, else what differs."""
-    a = page_facts(browser, before)
-    b = page_facts(browser, after)
+    a = page_facts(browser, before, roots[0])
+    b = page_facts(browser, after, roots[1])
     for name in facts:
         if a[name] != b[name]:
             return first_difference(name, a[name], b[name])
@@ -161,7 +165,7 @@ def compare_trees(before, after, limit=None, facts=FACT_NAMES, out=sys.stdout):
             pages += 1
             try:
                 problem = compare_pages(browser, os.path.join(before, page),
-                                        os.path.join(after, page), facts)
+                                        os.path.join(after, page), (before, after), facts)
             except webdriver.BrowserError as error:
                 problem = "the browser failed: %s" % error
             if problem:
