@@ -42,9 +42,19 @@ struct SafeState {
     std::uint32_t pre_depth = 0;  // pre elements open inside one another
     bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
     bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
+    bool joined = false;       // whitespace here joins a space already written
     std::uint8_t matched = 0;  // letters of "white-space" just seen in a style element
     bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
     bool xml_file = false;     // set by the caller for an XML document; kept from text to text
+    // The elements open here as the HTML parser has them, for as long as that is known (end
+    // tags are left out only then): each name's key and what the parser does with it.
+    static constexpr std::size_t kOpenMost = 32;
+    std::uint8_t open = 0;
+    std::uint8_t open_foreign = 0;  // svg and math elements among them
+    bool open_lost = false;
+    std::uint64_t open_head[kOpenMost]{};
+    std::uint32_t open_tail[kOpenMost]{};
+    std::uint16_t open_flags[kOpenMost]{};
     bool after_name = false;      // style sheets: the output so far ends in a name character
 };
 

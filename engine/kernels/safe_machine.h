@@ -78,11 +78,60 @@ inline constexpr const char* kHeadElements[] = {
     "base", "basefont", "bgsound", "head", "link", "meta", "script", "style", "title",
 };
 
-// What a tag's name tells the machine: its role, and the element whose contents are copied
-// (its index in kRawElements) or -1.
+// What the HTML parser does with an element, as far as leaving out end tags needs to know.
+enum ElementFlag : std::uint16_t {
+    kVoid = 1,          // has no contents and no end tag
+    kSpecial = 2,       // the parser's "special" category
+    kClosesP = 4,       // its start tag closes an open p (in button scope)
+    kScope = 8,         // bounds the scope a p is looked for in (button scope)
+    kEndClosesP = 16,   // its end tag closes a p inside it first
+    kHeading = 32,      // h1 to h6
+    kKnown = 64,        // any name the table holds
+};
+
+// What a tag's name tells the machine: its role, the element whose contents are copied (its
+// index in kRawElements) or -1, and its ElementFlags.
 struct NameKind {
     Role role = Role::Other;
     int raw = -1;
+    std::uint16_t flags = 0;
+};
+
+inline constexpr const char* kVoidElements[] = {
+    "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track",
+    "wbr", "param", "keygen", "basefont", "bgsound", "frame",
+};
+inline constexpr const char* kSpecialElements[] = {
+    "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote",
+    "body", "br", "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div",
+    "dl", "dt", "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame",
+    "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html",
+    "iframe", "img", "input", "keygen", "li", "link", "listing", "main", "marquee", "menu",
+    "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext",
+    "pre", "script", "search", "section", "select", "source", "style", "summary", "table",
+    "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul",
+    "wbr", "xmp", "mi", "mo", "mn", "ms", "mtext", "desc",
+};
+inline constexpr const char* kClosesPElements[] = {
+    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+    "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
+    "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "p", "pre", "search",
+    "section", "summary", "ul", "listing", "xmp", "plaintext",
+};
+inline constexpr const char* kScopeElements[] = {
+    "applet", "button", "caption", "html", "marquee", "object", "table", "td", "th", "template",
+    "svg", "math",
+};
+inline constexpr const char* kEndClosesPElements[] = {
+    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+    "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main",
+    "menu", "nav", "ol", "pre", "search", "section", "summary", "ul", "li", "dd", "dt", "td",
+    "th", "caption",
+};
+// Names the end tag rules compare with one by one, known so that their keys are exact.
+inline constexpr const char* kOtherElements[] = {
+    "tbody", "thead", "tfoot", "tr", "option", "optgroup", "a", "nobr", "rb", "rt", "rp", "rtc",
+    "image", "svg", "math", "select", "frameset",
 };
 
 // A tag name of up to 10 bytes in lower case as two numbers: its first 8 bytes (byte k at bits
@@ -143,15 +192,15 @@ inline NameKey KeyOfName(const char* p, size_t available, size_t length) {
 // The multiplier gives each known name a slot of its own (the table's build checks it), so a
 // lookup reads one slot.
 constexpr size_t NameSlot(const NameKey& key) {
-    return static_cast<size_t>(((key.head ^ key.tail) * 0x0CCF84DFC2B777C7ULL) >> 56);
+    return static_cast<size_t>(((key.head ^ key.tail) * 0x1A624195F2D34AA9ULL) >> 55);
 }
 
-// The known names in a table of 256 slots, built while compiling.
+// The known names in a table of 512 slots, built while compiling.
 struct NameTable {
-    NameKey keys[256]{};
-    NameKind kinds[256]{};
+    NameKey keys[512]{};
+    NameKind kinds[512]{};
 
-    constexpr void Add(const char* name, Role role, int raw) {
+    constexpr void Add(const char* name, Role role, int raw, std::uint16_t flags = 0) {
         size_t length = 0;
         while (name[length] != '\0') ++length;
         const NameKey key = KeyOfLowerName(name, length);
@@ -164,6 +213,7 @@ struct NameTable {
         }
         if (role != Role::Other) kinds[slot].role = role;
         if (raw >= 0) kinds[slot].raw = raw;
+        kinds[slot].flags |= flags | kKnown;
     }
 };
 
@@ -174,6 +224,15 @@ inline constexpr NameTable kNames = [] {
     for (size_t k = 0; k < std::size(kRawElements); ++k) {
         table.Add(kRawElements[k].name, Role::Other, static_cast<int>(k));
     }
+    for (const char* name : kVoidElements) table.Add(name, Role::Other, -1, kVoid);
+    for (const char* name : kSpecialElements) table.Add(name, Role::Other, -1, kSpecial);
+    for (const char* name : kClosesPElements) table.Add(name, Role::Other, -1, kClosesP);
+    for (const char* name : kScopeElements) table.Add(name, Role::Other, -1, kScope);
+    for (const char* name : kEndClosesPElements) table.Add(name, Role::Other, -1, kEndClosesP);
+    for (const char* name : {"h1", "h2", "h3", "h4", "h5", "h6"}) {
+        table.Add(name, Role::Other, -1, kHeading);
+    }
+    for (const char* name : kOtherElements) table.Add(name, Role::Other, -1);
     return table;
 }();
 
@@ -184,6 +243,14 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
     const size_t slot = NameSlot(key);
     return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{};
 }
+
+}  // namespace
+}  // namespace tersanova::kernels::safe
+
+#include "engine/kernels/safe_open_elements.h"
+
+namespace tersanova::kernels::safe {
+namespace {
 
 // True when an attribute value may stand without quotes: not empty, and none of whitespace,
 // quotes, '=', '<', '>' or '`'.
@@ -202,7 +269,8 @@ inline bool Unquotable(const char* v, size_t length) {
 // tag runs from its '<' to its '>' (the last byte), and has its whitespace outside quoted values
 // made single spaces already. Values lose their quotes where they may; whitespace goes around
 // '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/').
-inline size_t TidyTag(char* t, size_t n) {
+inline size_t TidyTag(char* t, size_t n, bool& self_closing) {
+    self_closing = false;
     size_t r = 1;
     size_t w = 1;
     if (t[r] == '/') t[w++] = t[r++];
@@ -221,6 +289,7 @@ inline size_t TidyTag(char* t, size_t n) {
             if (space && after_unquoted) t[w++] = ' ';
             t[w++] = '/';
             ++r;
+            self_closing = true;
             break;
         }
         if (space) t[w++] = ' ';
@@ -444,6 +513,7 @@ class MarkupMachine : MachinePlace {
     void Shown() {
         space_open_ = false;
         state_.boundary = false;
+        state_.joined = false;
     }
     // The rest of the text as it stands (a construct that is not closed).
     void CopyRest(size_t from) {
@@ -482,10 +552,14 @@ class MarkupMachine : MachinePlace {
         }
         // Before the body, or after a space already written (a comment between), even a lone
         // space goes, so the run starts past it.
-        if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
+        if (!(state_.boundary || space_open_ || state_.joined) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Text(s_, n_, i_, d_, out_);
             const bool shown = i_ != start;
+            if (shown) {
+                OpenElements(state_).Text();
+                state_.joined = false;
+            }
             space_open_ = space_open_ && !shown;
             state_.boundary = state_.boundary && !shown;
             if (i_ == n_) return true;
@@ -493,7 +567,7 @@ class MarkupMachine : MachinePlace {
         }
         const size_t j = Runs::SpaceEnd(s_, n_, i_);
         if (j == n_ && !last_) return false;
-        if (!state_.boundary && !space_open_) {
+        if (!state_.boundary && !space_open_ && !state_.joined) {
             back_in_ = i_;
             back_out_ = out_;
             space_open_ = true;
@@ -571,11 +645,8 @@ class MarkupMachine : MachinePlace {
         const size_t tag_out = out_;
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
-            out_ = tag_out + (scan.unchanged_end - i_);
-            Tidy(tag_out);
-            const size_t start = i_;
-            i_ = scan.unchanged_end;
-            return TagEnded(end_tag, kind, start);
+            return Finish(end_tag, name_at, name_length, kind, tag_out + (scan.unchanged_end - i_),
+                          scan.unchanged_end);
         }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
@@ -618,16 +689,80 @@ class MarkupMachine : MachinePlace {
             CopyRest(i_);
             return true;
         }
-        out_ = out;
-        Tidy(tag_out);
-        const size_t start = i_;
-        i_ = k;
-        return TagEnded(end_tag, kind, start);
+        return Finish(end_tag, name_at, name_length, kind, out, k);
     }
 
-    // The tag written from `at` on made as short as HTML allows; XML keeps its quotes.
-    void Tidy(size_t at) {
-        if (!state_.xml && !state_.xml_file) out_ = at + TidyTag(d_ + at, out_ - at);
+    // A tag read from i_ to `end`, written from out_ to `out`: made short, followed in the
+    // picture of open elements, and left out where the HTML parser needs no end tag. Returns
+    // false, with nothing taken, when what follows must be seen first.
+    bool Finish(bool end_tag, size_t name_at, size_t name_length, NameKind kind, size_t out,
+                size_t end) {
+        const bool html = !state_.xml && !state_.xml_file;
+        bool self_closing = false;
+        if (html) out = out_ + TidyTag(d_ + out_, out - out_, self_closing);
+        bool leave_out = false;
+        if (html) {
+            const NameKey key = name_length <= kLongestKnownName
+                                    ? KeyOfName(s_ + name_at, n_ - name_at, name_length)
+                                    : NameKey{};
+            OpenElements open(state_);
+            if (end_tag && open.Known() && open.TopIs(key)) {
+                const int verdict = EndTagGoes(key, end);
+                if (verdict < 0) return false;
+                leave_out = verdict > 0;
+            }
+            if (end_tag) {
+                open.End(key);
+            } else {
+                open.Start(key, name_length, kind.flags, self_closing);
+            }
+        }
+        const bool after_space = space_open_ || state_.joined;
+        out_ = leave_out ? out_ : out;
+        const size_t start = i_;
+        i_ = end;
+        TagEnded(end_tag, kind, start);
+        // Whitespace after a body or html end tag that went joins the run before it.
+        state_.joined = leave_out && after_space;
+        return true;
+    }
+
+    // Whether the end tag of the current node, named `key` and ending at `at`, goes: 1 when it
+    // does, 0 when it stays, -1 when the text must go on before that is known.
+    int EndTagGoes(const NameKey& key, size_t at) {
+        using namespace names;
+        constexpr size_t kNeed = 14;  // "</" and the longest known name, and one byte more
+        size_t k = at;
+        const bool root = key == kHtml || key == kBody || key == kHead;
+        if (key == kHead && state_.boundary && !state_.keep_spaces) {
+            while (k < n_ && IsSpace(s_[k])) ++k;  // whitespace here goes
+        }
+        if (n_ - k < kNeed && !last_) return -1;
+        if (root) {
+            // html, head and body end where a comment does not follow (nor, after head,
+            // whitespace that stays); body and html also at the end of the text.
+            if (k == n_) return key != kHead ? 1 : 0;
+            if (s_[k] == '<' && k + 1 < n_ && s_[k + 1] == '!') return 0;
+            if (key == kHead && IsSpace(s_[k])) return 0;
+            return 1;
+        }
+        NextTag next;
+        if (k < n_ && s_[k] == '<') {
+            size_t j = k + 1;
+            next.end = j < n_ && s_[j] == '/';
+            if (next.end) ++j;
+            const size_t from = j;
+            if (j < n_ && IsAsciiLetter(s_[j])) {
+                while (j < n_ && !IsSpace(s_[j]) && s_[j] != '/' && s_[j] != '>') ++j;
+                const size_t length = j - from;
+                if (j < n_ && length <= kLongestKnownName) {
+                    next.tag = true;
+                    next.key = KeyOfName(s_ + from, n_ - from, length);
+                    next.flags = KindOfName(s_ + from, n_ - from, length).flags;
+                }
+            }
+        }
+        return OpenElements(state_).MayLeaveOut(key, next) ? 1 : 0;
     }
 
     // After a tag: what follows it is decided by its name. Head content, and the html start
