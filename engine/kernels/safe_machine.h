@@ -268,8 +268,10 @@ inline bool Unquotable(const char* v, size_t length) {
 // A finished tag made as short as the tokenizer allows, in place; returns its new length. The
 // tag runs from its '<' to its '>' (the last byte), and has its whitespace outside quoted values
 // made single spaces already. Values lose their quotes where they may; whitespace goes around
-// '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/').
-inline size_t TidyTag(char* t, size_t n, bool& self_closing) {
+// '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/'). A
+// void element's "/>" is a '>': the parser ignores the slash. `self_closing` tells whether the
+// tag ended in "/>".
+inline size_t TidyTag(char* t, size_t n, bool void_element, bool& self_closing) {
     self_closing = false;
     size_t r = 1;
     size_t w = 1;
@@ -286,10 +288,11 @@ inline size_t TidyTag(char* t, size_t n, bool& self_closing) {
         }
         if (c == '>') break;
         if (c == '/' && t[r + 1] == '>') {
+            self_closing = true;
+            ++r;
+            if (void_element) break;
             if (space && after_unquoted) t[w++] = ' ';
             t[w++] = '/';
-            ++r;
-            self_closing = true;
             break;
         }
         if (space) t[w++] = ' ';
@@ -699,7 +702,10 @@ class MarkupMachine : MachinePlace {
                 size_t end) {
         const bool html = !state_.xml && !state_.xml_file;
         bool self_closing = false;
-        if (html) out = out_ + TidyTag(d_ + out_, out - out_, self_closing);
+        if (html) {
+            const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
+            out = out_ + TidyTag(d_ + out_, out - out_, void_element, self_closing);
+        }
         bool leave_out = false;
         if (html) {
             const NameKey key = name_length <= kLongestKnownName

@@ -106,15 +106,16 @@ return {
 """
 
 
-def page_facts(browser, path, root):
-    """What the page at `path` shows; addresses in the tree `root` written from it."""
+def page_facts(browser, path, roots):
+    """What the page at `path` shows; addresses in the trees `roots` written from their roots."""
     url = pathlib.Path(path).resolve().as_uri()
-    root_url = pathlib.Path(root).resolve().as_uri() + "/"
+    root_urls = [pathlib.Path(root).resolve().as_uri() + "/" for root in roots]
     browser.log()  # what earlier pages said
     browser.open(url)
     facts = browser.run(FACTS)
-    # Scripts may write the page's own address into it.
-    facts["tree"] = [entry.replace(root_url, "ROOT/") for entry in facts["tree"]]
+    # Scripts may write the page's own address into it, and pages may name their tree.
+    for root_url in root_urls:
+        facts["tree"] = [entry.replace(root_url, "ROOT/") for entry in facts["tree"]]
     base = url.rsplit("/", 1)[0] + "/"
     # Messages name the page and a line and column in it, which whitespace moves.
     facts["console"] = sorted(POSITION.sub(" ", entry["message"].replace(base, ""))
@@ -138,8 +139,8 @@ def first_difference(name, a, b):
 
 def compare_pages(browser, before, after, roots, facts=FACT_NAMES):
     """None when the two pages show the same, else what differs."""
-    a = page_facts(browser, before, roots[0])
-    b = page_facts(browser, after, roots[1])
+    a = page_facts(browser, before, roots)
+    b = page_facts(browser, after, roots)
     for name in facts:
         if a[name] != b[name]:
             return first_difference(name, a[name], b[name])
