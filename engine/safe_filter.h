@@ -7,13 +7,15 @@
 // first text or tag that is not head content. Inside a tag, runs outside quoted values become
 // one space, quoted values stay byte for byte. Comments go, except conditional comments (with
 // their downlevel-revealed forms) and server-side include directives. Kept byte for byte: the
-// contents of pre, textarea, script, style, title, xmp, listing and plaintext elements, server
+// contents of pre, textarea, script, title, xmp, listing, plaintext, noscript, iframe, noembed
+// and noframes elements (a style element's are filtered as a style sheet), server
 // blocks <?...?> and <%...%>, CDATA sections, and every construct that is not closed (from its
 // start to the end of the text). A page whose own style elements or attributes name the
 // white-space property, or that sets SVG's xml:space, keeps its whitespace from there on.
 //
 // Style sheets: comments go, except /*! ... */; whitespace runs outside strings become one space,
-// and go at the start and end of the text.
+// and go at the start and end of the text, after { } ; , > : ( and before { } ; , > ) !; the
+// last ';' of a block goes.
 //
 // Each filter is one resumable operation with its state carried across calls, so a text can be
 // fed in pieces of any size; the whole-text calls and the stream are thin adapters over it.
@@ -56,6 +58,7 @@ struct SafeState {
     std::uint32_t open_tail[kOpenMost]{};
     std::uint16_t open_flags[kOpenMost]{};
     bool after_name = false;      // style sheets: the output so far ends in a name character
+    bool after_glue = false;      // style sheets: ... in punctuation whitespace may join
 };
 
 

@@ -37,14 +37,17 @@ inline bool StartsNoCase(const char* p, size_t available, const char* word, size
 }
 
 // Elements whose contents are copied byte for byte, up to their end tag (plaintext has none).
-// A title's text is copied too: it is never rendered, and its runs are few.
+// A title's text is copied too: it is never rendered, and its runs are few. The parser reads
+// noscript (where scripts run), iframe, noembed and noframes as text, browsers without them
+// as markup: copied, both read the same.
 struct RawElement {
     const char* name;
     size_t length;
 };
 inline constexpr RawElement kRawElements[] = {
-    {"pre", 3},     {"textarea", 8}, {"script", 6}, {"style", 5},
+    {"pre", 3},     {"textarea", 8}, {"script", 6},    {"style", 5},
     {"xmp", 3},     {"listing", 7},  {"plaintext", 9}, {"title", 5},
+    {"noscript", 8}, {"iframe", 6},  {"noembed", 7},   {"noframes", 8},
 };
 inline constexpr std::uint8_t kPre = 0;
 inline constexpr std::uint8_t kListing = 5;
@@ -393,16 +396,13 @@ struct PlainRuns {
         }
         return i;
     }
-    // Style sheets: stops at quotes, backslashes, "/*", a '/' that ends the text, and whitespace
-    // except a lone space before neither whitespace nor '/'.
+    // Style sheets: stops at quotes, backslashes, "/*", a '/' that ends the text, whitespace
+    // and ';'.
     static size_t Css(const char* s, size_t n, size_t i, char* d, size_t& out) {
         for (; i < n; ++i) {
             const char c = s[i];
-            if (c == '"' || c == '\'' || c == '\\') break;
+            if (c == '"' || c == '\'' || c == '\\' || c == ';' || IsSpace(c)) break;
             if (c == '/' && (i + 1 == n || s[i + 1] == '*')) break;
-            if (IsSpace(c) && (c != ' ' || i + 1 == n || IsSpace(s[i + 1]) || s[i + 1] == '/')) {
-                break;
-            }
             d[out++] = c;
         }
         return i;
@@ -887,6 +887,16 @@ inline bool IsNameByte(char c) {
            u >= 0x80;
 }
 
+// Style sheet punctuation that whitespace before or after it never separates from anything: a
+// run goes after one of the first set and before one of the second (before ':' it would not:
+// "a :hover" is not "a:hover").
+inline bool GluesAfter(char c) {
+    return c == '{' || c == '}' || c == ';' || c == ',' || c == '>' || c == ':' || c == '(';
+}
+inline bool GluesBefore(char c) {
+    return c == '{' || c == '}' || c == ';' || c == ',' || c == '>' || c == ')' || c == '!';
+}
+
 template <typename Runs>
 class CssMachine : MachinePlace {
   public:
@@ -910,10 +920,16 @@ class CssMachine : MachinePlace {
             at = back_in_;
         }
         state_.after_name = LastWasName();
+        state_.after_glue = LastGlues();
         return {at, out_};
     }
 
     bool LastWasName() const { return out_ > 0 ? IsNameByte(d_[out_ - 1]) : state_.after_name; }
+    // The output ends in punctuation a following run may join (not a byte of a string, an
+    // escape or a kept comment).
+    bool LastGlues() const {
+        return out_ > 0 ? !kept_ && GluesAfter(d_[out_ - 1]) : state_.after_glue;
+    }
 
     void Copy(size_t from, size_t to) {
         std::memcpy(d_ + out_, s_ + from, to - from);
@@ -928,6 +944,7 @@ class CssMachine : MachinePlace {
         }
         Copy(i_, end);
         i_ = end;
+        kept_ = true;
         return true;
     }
 
@@ -938,10 +955,12 @@ class CssMachine : MachinePlace {
             if (i_ != start) {
                 space_open_ = false;
                 state_.boundary = false;
+                kept_ = false;
             }
             if (i_ == n_) return true;
         }
         const char c = s_[i_];
+        if (c == ';') return Semicolon();
         if (c == '"' || c == '\'') return Keep(StringEnd(i_ + 1, c));
         if (c == '\\') return Keep(i_ + 2 <= n_ ? i_ + 2 : (last_ ? n_ : 0));
         if (c == '/') {
@@ -966,13 +985,36 @@ class CssMachine : MachinePlace {
         size_t j = i_;
         while (j < n_ && IsSpace(s_[j])) ++j;
         if (j == n_ && !last_) return false;
-        if (!state_.boundary && !space_open_) {
+        const bool glued = j < n_ && GluesBefore(s_[j]);
+        if (glued && space_open_) {  // a space written before a comment: taken back
+            out_ = back_out_;
+            space_open_ = false;
+        } else if (!state_.boundary && !space_open_ && !glued && !LastGlues()) {
             back_in_ = i_;
             back_out_ = out_;
             space_open_ = true;
             d_[out_++] = ' ';
         }
         i_ = j;
+        return true;
+    }
+
+    // A ';' goes before the '}' that ends its block (whitespace between them too).
+    bool Semicolon() {
+        size_t j = i_ + 1;
+        while (j < n_ && IsSpace(s_[j])) ++j;
+        if (j == n_ && !last_) return false;
+        if (space_open_) out_ = back_out_;  // a space before it (a comment between) goes
+        space_open_ = false;
+        if (j < n_ && s_[j] == '}') {
+            i_ = j;
+            return true;
+        }
+        d_[out_++] = ';';
+        space_open_ = false;
+        state_.boundary = false;
+        kept_ = false;
+        ++i_;
         return true;
     }
 
@@ -989,6 +1031,7 @@ class CssMachine : MachinePlace {
         return 0;
     }
 
+    bool kept_ = false;  // the output's last bytes are a kept string, escape or comment
 };
 
 template <typename Runs>

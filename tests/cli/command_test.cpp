@@ -559,7 +559,7 @@ TEST_F(SafeProfile, FiltersEachTypeItsWayInAWalkedFolder) {
     Write("site/a.php", "<?php  echo 1;  ?>\n<p>\n  x\n</p>\n");
     ASSERT_EQ(Cli({"-s", "-r", "-q", "site"}).status, 0);
     EXPECT_EQ(Read("site/robots.txt"), "User-agent: *\nDisallow: /x/\n");
-    EXPECT_EQ(Read("site/a.css"), "a { color: red; }");
+    EXPECT_EQ(Read("site/a.css"), "a{color:red}");
     EXPECT_EQ(Read("site/a.php"), "<?php  echo 1;  ?> <p> x </p> ");
 }
 

@@ -39,7 +39,7 @@ TEST(FilterText, FiltersEachKindItsWay) {
     EXPECT_EQ(FilterText(FilterKind::SafeMarkup, page), "<p> a b </p> ");
     EXPECT_EQ(FilterText(FilterKind::SafeMarkup, "<a b=\"c\" >"), "<a b=c>");
     EXPECT_EQ(FilterText(FilterKind::SafeXml, "<a b=\"c\"  >"), "<a b=\"c\" >");
-    EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a { }");
+    EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a{}");
     EXPECT_EQ(FilterText(FilterKind::Unchanged, "User-agent: *\nDisallow:\n"),
               "User-agent: *\nDisallow:\n");
 }

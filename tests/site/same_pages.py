@@ -26,7 +26,8 @@ BLOCKS = set("""address article aside base blockquote body caption center col co
 dialog dir div dl dt fieldset figcaption figure footer form frame frameset h1 h2 h3 h4 h5 h6 head
 header hgroup hr html legend li link listing main menu meta nav ol optgroup option p pre search
 section summary table tbody td tfoot th thead title tr ul""".split())
-RAW = {"pre", "textarea", "script", "style", "xmp", "listing", "plaintext"}
+RAW = {"pre", "textarea", "script", "style", "xmp", "listing", "plaintext", "noscript", "iframe",
+       "noembed", "noframes"}
 HEAD_CONTENT = {"html", "head", "title", "meta", "link", "base", "basefont", "bgsound", "style",
                 "script"}
 # End tags the safe profile may leave out where the parser closes the element anyway.
@@ -145,12 +146,13 @@ def rendered(source):
     return out
 
 
+GLUE = re.compile(r"([{};,>:()!])")
 CSS_PIECE = re.compile(r'"(?:\\.|[^"\\])*"?|\'(?:\\.|[^\'\\])*\'?|/\*.*?(?:\*/|\Z)|[^"\'/]+|/',
                        re.S)
 
 
 def css_tokens(source):
-    """Strings, kept comments and the whitespace-separated words between them, in order."""
+    """Strings, kept comments, punctuation and the whitespace-separated words between them."""
     tokens = []
     words = ""
     for piece in CSS_PIECE.findall(source):
@@ -161,7 +163,15 @@ def css_tokens(source):
             words = ""
         else:
             words += piece
-    return tokens + words.split()
+    tokens += words.split()
+    # Whitespace beside punctuation separates nothing, nor does a block's last ';'.
+    out = []
+    for token in tokens:
+        if token[0] in "\"'" or token.startswith("/*"):
+            out.append(token)
+        else:
+            out += GLUE.sub(r" \1 ", token).split()
+    return [t for k, t in enumerate(out) if not (t == ";" and out[k + 1:k + 2] == ["}"])]
 
 
 def first_difference(a, b):
