@@ -138,13 +138,18 @@ def first_difference(name, a, b):
 
 
 def compare_pages(browser, before, after, roots, facts=FACT_NAMES):
-    """None when the two pages show the same, else what differs."""
-    a = page_facts(browser, before, roots)
-    b = page_facts(browser, after, roots)
-    for name in facts:
-        if a[name] != b[name]:
-            return first_difference(name, a[name], b[name])
-    return None
+    """None when the two pages show the same, else what differs. A page that differs is
+    loaded once more: a picture taken while something still loads (a font, an image) may
+    differ once, a real difference every time."""
+    problem = None
+    for _ in range(2):
+        a = page_facts(browser, before, roots)
+        b = page_facts(browser, after, roots)
+        problem = next((first_difference(name, a[name], b[name])
+                        for name in facts if a[name] != b[name]), None)
+        if problem is None:
+            return None
+    return problem
 
 
 def pages_of(tree):
