@@ -6,6 +6,7 @@
 // tag's name means, comments, whitespace runs, the ends of elements) is decided here.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -257,16 +258,25 @@ namespace {
 
 // True when an attribute value may stand without quotes: not empty, and none of whitespace,
 // quotes, '=', '<', '>' or '`'.
+inline constexpr auto kNeedsQuotes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'}) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
 inline bool Unquotable(const char* v, size_t length) {
     if (length == 0) return false;
-    for (size_t k = 0; k < length; ++k) {
-        const char c = v[k];
-        if (IsSpace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>' || c == '`') {
-            return false;
-        }
-    }
-    return true;
+    bool needs = false;
+    for (size_t k = 0; k < length; ++k) needs |= kNeedsQuotes[static_cast<unsigned char>(v[k])];
+    return !needs;
 }
+
+// What TidyTag saw in a tag.
+struct TagNotes {
+    bool self_closing = false;  // it ends in "/>"
+    bool whitespace = false;    // a style attribute names white-space, or xml:space is set
+};
 
 // A finished tag made as short as the tokenizer allows, in place; returns its new length. The
 // tag runs from its '<' to its '>' (the last byte), and has its whitespace outside quoted values
@@ -274,8 +284,7 @@ inline bool Unquotable(const char* v, size_t length) {
 // '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/'). A
 // void element's "/>" is a '>': the parser ignores the slash. `self_closing` tells whether the
 // tag ended in "/>".
-inline size_t TidyTag(char* t, size_t n, bool void_element, bool& self_closing) {
-    self_closing = false;
+inline size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes) {
     size_t r = 1;
     size_t w = 1;
     if (t[r] == '/') t[w++] = t[r++];
@@ -291,7 +300,7 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, bool& self_closing) 
         }
         if (c == '>') break;
         if (c == '/' && t[r + 1] == '>') {
-            self_closing = true;
+            notes.self_closing = true;
             ++r;
             if (void_element) break;
             if (space && after_unquoted) t[w++] = ' ';
@@ -308,8 +317,12 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, bool& self_closing) 
         }
         // An attribute's name: its first byte whatever it is, then up to whitespace, '/', '>'
         // or '='.
+        const size_t name = w;
         t[w++] = t[r++];
         while (t[r] != ' ' && t[r] != '/' && t[r] != '>' && t[r] != '=') t[w++] = t[r++];
+        const size_t name_length = w - name;
+        if (name_length == 9 && StartsNoCase(t + name, 9, "xml:space", 9)) notes.whitespace = true;
+        const bool style = name_length == 5 && StartsNoCase(t + name, 5, "style", 5);
         const size_t eq = t[r] == ' ' ? r + 1 : r;
         if (t[eq] != '=') continue;  // no value
         r = eq + 1;
@@ -317,13 +330,14 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, bool& self_closing) 
         t[w++] = '=';
         if (t[r] == '"' || t[r] == '\'') {
             const char quote = t[r];
-            size_t end = r + 1;
-            while (end + 1 < n && t[end] != quote) ++end;
-            if (t[end] != quote) {  // not closed here: left as it is
+            const void* found = std::memchr(t + r + 1, quote, n - r - 1);
+            if (found == nullptr) {  // not closed here: left as it is
                 std::memmove(t + w, t + r, n - r);
                 return w + (n - r);
             }
+            const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t);
             const size_t length = end - r - 1;
+            if (style && NamesWhitespace(t + r + 1, length)) notes.whitespace = true;
             if (Unquotable(t + r + 1, length) && (t[end + 1] == ' ' || t[end + 1] == '>')) {
                 std::memmove(t + w, t + r + 1, length);
                 w += length;
@@ -334,7 +348,9 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, bool& self_closing) 
             }
             r = end + 1;
         } else {
+            const size_t value = w;
             while (t[r] != ' ' && t[r] != '>') t[w++] = t[r++];
+            if (style && NamesWhitespace(t + value, w - value)) notes.whitespace = true;
             after_unquoted = true;
         }
     }
@@ -701,10 +717,12 @@ class MarkupMachine : MachinePlace {
     bool Finish(bool end_tag, size_t name_at, size_t name_length, NameKind kind, size_t out,
                 size_t end) {
         const bool html = !state_.xml && !state_.xml_file;
-        bool self_closing = false;
+        TagNotes notes;
         if (html) {
             const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
-            out = out_ + TidyTag(d_ + out_, out - out_, void_element, self_closing);
+            out = out_ + TidyTag(d_ + out_, out - out_, void_element, notes);
+        } else if (!state_.keep_spaces) {
+            notes.whitespace = NamesWhitespace(s_ + i_, end - i_);
         }
         bool leave_out = false;
         if (html) {
@@ -720,14 +738,14 @@ class MarkupMachine : MachinePlace {
             if (end_tag) {
                 open.End(key);
             } else {
-                open.Start(key, name_length, kind.flags, self_closing);
+                open.Start(key, name_length, kind.flags, notes.self_closing);
             }
         }
         const bool after_space = space_open_ || state_.joined;
         out_ = leave_out ? out_ : out;
-        const size_t start = i_;
         i_ = end;
-        TagEnded(end_tag, kind, start);
+        if (notes.whitespace) state_.keep_spaces = true;
+        TagEnded(end_tag, kind);
         // Whitespace after a body or html end tag that went joins the run before it.
         state_.joined = leave_out && after_space;
         return true;
@@ -773,11 +791,8 @@ class MarkupMachine : MachinePlace {
 
     // After a tag: what follows it is decided by its name. Head content, and the html start
     // tag, keep the page before its body; any other tag starts or stands in the body.
-    bool TagEnded(bool end_tag, NameKind kind, size_t start) {
+    bool TagEnded(bool end_tag, NameKind kind) {
         space_open_ = false;
-        if (!state_.keep_spaces && NamesWhitespace(s_ + start, i_ - start)) {
-            state_.keep_spaces = true;
-        }
         const bool head_tag = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
         state_.boundary = state_.boundary && head_tag;
         if (kind.raw >= 0 && !end_tag) {
