@@ -112,6 +112,7 @@ def page_facts(browser, path, roots):
     root_urls = [pathlib.Path(root).resolve().as_uri() + "/" for root in roots]
     browser.log()  # what earlier pages said
     browser.open(url)
+    browser.settle()
     facts = browser.run(FACTS)
     # Scripts may write the page's own address into it, and pages may name their tree.
     for root_url in root_urls:
@@ -142,7 +143,9 @@ def compare_pages(browser, before, after, roots, facts=FACT_NAMES):
     loaded once more: a picture taken while something still loads (a font, an image) may
     differ once, a real difference every time."""
     problem = None
-    for _ in range(2):
+    for attempt in range(2):
+        if attempt:
+            time.sleep(1)
         a = page_facts(browser, before, roots)
         b = page_facts(browser, after, roots)
         problem = next((first_difference(name, a[name], b[name])

@@ -140,6 +140,21 @@ class Browser:
         return self.call("POST", self.session + "/execute/sync",
                          {"script": script, "args": list(args)})
 
+    def run_async(self, script, *args):
+        """Runs a script that calls its last argument when done; returns what it passes."""
+        return self.call("POST", self.session + "/execute/async",
+                         {"script": script, "args": list(args)})
+
+    def settle(self):
+        """Waits until the page's fonts and images have loaded and two frames are drawn."""
+        self.run_async("""
+            const done = arguments[arguments.length - 1];
+            const images = Array.from(document.images).map(image => image.complete ? null :
+                new Promise(ready => { image.onload = image.onerror = ready; }));
+            Promise.all([document.fonts.ready, ...images]).then(() =>
+                requestAnimationFrame(() => requestAnimationFrame(() => done(true))));
+        """)
+
     def devtools(self, command, params=None):
         return self.call("POST", self.session + "/goog/cdp/execute",
                          {"cmd": command, "params": params or {}})
