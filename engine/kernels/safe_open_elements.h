@@ -142,7 +142,8 @@ class OpenElements {
         if (!next.end) {
             if (key == kLi) return n == kLi;
             if (key == kDt || key == kDd) return n == kDd || n == kDt;
-            if (key == kP) return (next.flags & kClosesP) != 0;
+            // A form start tag is ignored while another form is open, and closes nothing then.
+            if (key == kP) return (next.flags & kClosesP) != 0 && n != kForm;
             if (key == kTd || key == kTh) return n == kTd || n == kTh;
             if (key == kTr) return n == kTr;
             if (key == kThead || key == kTbody) return n == kTbody || n == kTfoot;

@@ -159,6 +159,8 @@ const SafeCase kMarkupCases[] = {
      "a paragraph the parser closed: its stray end tag makes one"},
     {"<p>a<b>b</p><div>", "<p>a<b>b</p><div>", "a paragraph with an open element stays"},
     {"<p>a</p><table>", "<p>a</p><table>", "a table closes a paragraph in some modes only"},
+    {"<form><p>a</p><form></form>", "<form><p>a</p><form></form>",
+     "a form inside a form is ignored, and closes nothing"},
     {"<dl><dt>a</dt><dd>b</dd><dt>c</dt><dd>d</dd></dl>", "<dl><dt>a<dd>b<dt>c<dd>d</dl>",
      "definition lists"},
     {"<table><tr><td>1</td><td>2</td></tr><tr><th>3</th></tr></table>",
