@@ -6,7 +6,7 @@ Each page is loaded before and after and compared by
   - the layout box of every element and of every run of text between elements,
   - the text shown (the body's innerText) and the title,
   - the console's errors and warnings,
-  - the document tree: elements, attributes and text with whitespace runs as one space
+  - the document tree: elements, attributes and text, whitespace runs as one space
     (comments and whitespace that is never rendered, directly in html or head, left out; a
     style element's text stands for its style sheet, compared next),
   - the rules of every style sheet the page can read, as the browser writes them.
@@ -70,7 +70,9 @@ function textRun(parent, nodes) {
   if (rects.length) texts.push([elements.length, rects]);
 }
 function walk(element) {
-  const attrs = Array.from(element.attributes || []).map(a => a.name + '=' + a.value).sort();
+  // Values as written stay byte for byte; scripts may copy text, whose runs are one, into them.
+  const attrs = Array.from(element.attributes || [])
+      .map(a => a.name + '=' + a.value.replace(SPACE, ' ')).sort();
   tree.push('<' + element.nodeName.toLowerCase() + (attrs.length ? ' ' + attrs.join(' ') : ''));
   elements.push([element.nodeName.toLowerCase(), box(element.getBoundingClientRect())]);
   const children = element.nodeName === 'TEMPLATE' ? element.content.childNodes
