@@ -35,9 +35,15 @@ const SafeKernel& SafeKernelOfLevel(KernelLevel level) {
     }
 }
 
-Text FilterWhole(SafeFilterFunction filter, std::string_view text) {
-    Text out = LargeText(text.size());
+// A text's starting state for the filter of that kind.
+SafeState StartOf(FilterKind kind) {
     SafeState state;
+    state.xml_file = kind == FilterKind::SafeXml;
+    return state;
+}
+
+Text FilterWhole(SafeFilterFunction filter, std::string_view text, SafeState state = {}) {
+    Text out = LargeText(text.size());
     const FilterResult result = filter(text.data(), text.size(), out.data(), state, true);
     out.resize(result.written);
     return out;
@@ -84,6 +90,8 @@ Text FilterText(FilterKind kind, std::string_view text) {
             return FilterMarkup(text);
         case FilterKind::SafeMarkup:
             return SafeFilterMarkup(text);
+        case FilterKind::SafeXml:
+            return FilterWhole(ActiveSafeKernel().markup, text, StartOf(kind));
         case FilterKind::SafeCss:
             return SafeFilterCss(text);
         case FilterKind::Unchanged:
@@ -93,7 +101,7 @@ Text FilterText(FilterKind kind, std::string_view text) {
 }
 
 SafeFilterStream::SafeFilterStream(FilterKind kind, std::size_t chunk_bytes)
-    : kind_(kind), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
+    : kind_(kind), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)), state_(StartOf(kind)) {}
 
 std::span<char> SafeFilterStream::Room() {
     // Bytes held back (a long comment, an unclosed tag) at least double with each piece, so
@@ -111,7 +119,7 @@ void SafeFilterStream::Put(std::size_t count, const Emit& emit) {
 void SafeFilterStream::Finish(const Emit& emit) {
     Filter(true, emit);
     held_ = 0;
-    state_ = SafeState{};
+    state_ = StartOf(kind_);
 }
 
 void SafeFilterStream::Filter(bool last, const Emit& emit) {
@@ -120,6 +128,7 @@ void SafeFilterStream::Filter(bool last, const Emit& emit) {
     switch (kind_) {
         case FilterKind::DefaultMarkup:
         case FilterKind::SafeMarkup:
+        case FilterKind::SafeXml:
             result = ActiveSafeKernel().markup(input_.data(), held_, output_.data(), state_, last);
             break;
         case FilterKind::SafeCss:
