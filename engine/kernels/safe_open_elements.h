@@ -43,7 +43,7 @@ inline constexpr NameKey kA = KeyOf("a"), kBody = KeyOf("body"), kButton = KeyOf
 struct NextTag {
     bool tag = false;  // a start or end tag with a name
     bool end = false;
-    NameKey key;       // its name's key (names longer than the table's match nothing)
+    NameKey key;  // its name's key (names longer than the table's match nothing)
     std::uint16_t flags = 0;
 };
 
@@ -67,8 +67,8 @@ class OpenElements {
         if (key == kHtml || key == kHead || key == kBody) {
             // Before the body the parser takes these as they come; later it ignores them.
             if (key == kBody && TopIs(kHead)) Pop();
-            const bool fresh = key == kHtml ? s_.open == 0
-                                            : s_.open == 0 || (s_.open == 1 && TopIs(kHtml));
+            const bool fresh =
+                key == kHtml ? s_.open == 0 : s_.open == 0 || (s_.open == 1 && TopIs(kHtml));
             if (!fresh) return Lose();
             return Push(key, flags);
         }
@@ -109,8 +109,7 @@ class OpenElements {
             PopIfTop(kOption, kOption);
             PopIfTop(kOptgroup, kOptgroup);
             LoseIfHas(kOption, kOptgroup, kOptgroup);
-        } else if (key == kA || key == kNobr || key == kButton || key == kForm ||
-                   key == kSelect) {
+        } else if (key == kA || key == kNobr || key == kButton || key == kForm || key == kSelect) {
             LoseIfHas(key, key, key);  // nested: the parser closes or drops one
         } else if (key == kRb || key == kRp || key == kRt || key == kRtc) {
             LoseIfHas(kRb, kRp, kRt);
@@ -170,8 +169,8 @@ class OpenElements {
     }
     static bool HeadContent(const NameKey& key) {
         static constexpr NameKey kHeadNames[] = {
-            KeyOf("base"), KeyOf("basefont"), KeyOf("bgsound"), KeyOf("link"), KeyOf("meta"),
-            KeyOf("title"), KeyOf("style"), KeyOf("script"), KeyOf("template")};
+            KeyOf("base"),  KeyOf("basefont"), KeyOf("bgsound"), KeyOf("link"),    KeyOf("meta"),
+            KeyOf("title"), KeyOf("style"),    KeyOf("script"),  KeyOf("template")};
         for (const NameKey& name : kHeadNames) {
             if (key == name) return true;
         }

@@ -44,7 +44,7 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes) {
     size_t w = 1;
     if (t[r] == '/') t[w++] = t[r++];
     while (t[r] != ' ' && t[r] != '/' && t[r] != '>') t[w++] = t[r++];  // the name
-    bool space = false;          // whitespace before what comes next
+    bool space = false;           // whitespace before what comes next
     bool after_unquoted = false;  // what was written last is an unquoted value
     while (r < n) {
         const char c = t[r];
