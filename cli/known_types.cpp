@@ -70,7 +70,10 @@ std::string KnownTypesSentence() {
     for (const auto& [type, group] : kGroups) {
         std::vector<std::string_view> patterns;
         for (const KnownTypeEntry& entry : kKnownTypes) {
-            if (entry.type == type) {
+            // XML documents are markup too, only filtered more strictly.
+            const FileType group_type =
+                entry.type == FileType::XmlDocument ? FileType::Markup : entry.type;
+            if (group_type == type) {
                 const std::vector<std::string_view> more = PatternsOf(entry);
                 patterns.insert(patterns.end(), more.begin(), more.end());
             }

@@ -27,7 +27,7 @@ inline constexpr KnownTypeEntry kKnownTypes[] = {
     {"*.shtml;*.shtm;*.sht", FileType::Markup},
     {"*.asp", FileType::Markup},
     {"*.cfml;*.cfm", FileType::Markup},
-    {"*.xml", FileType::Markup},
+    {"*.xml", FileType::XmlDocument},
 };
 
 // The name patterns of an entry, in its order.

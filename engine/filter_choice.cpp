@@ -23,6 +23,8 @@ FilterKind FilterFor(Profile profile, FileType type) {
             return FilterKind::SafeCss;
         case FileType::PlainText:
             return FilterKind::Unchanged;
+        case FileType::XmlDocument:
+            return FilterKind::SafeXml;
         case FileType::Markup:
             break;
     }
@@ -33,6 +35,7 @@ FilterKind FilterFor(Profile profile, std::string_view path) {
     const std::string_view name = path.substr(path.find_last_of('/') + 1);
     if (EndsWithNoCase(name, ".css")) return FilterFor(profile, FileType::StyleSheet);
     if (EndsWithNoCase(name, ".txt")) return FilterFor(profile, FileType::PlainText);
+    if (EndsWithNoCase(name, ".xml")) return FilterFor(profile, FileType::XmlDocument);
     return FilterFor(profile, FileType::Markup);
 }
 

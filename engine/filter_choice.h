@@ -14,25 +14,28 @@ enum class Profile {
 enum class FilterKind {
     DefaultMarkup,  // FilterMarkup
     SafeMarkup,     // the safe profile's markup filter
+    SafeXml,        // the same on an XML document: tags keep their quotes
     SafeCss,        // the safe profile's style sheet filter
     Unchanged,      // plain text, where line breaks are content
 };
 
 // What a text is, as far as the filters go.
 enum class FileType {
-    Markup,      // pages: HTML, PHP, SSI, ASP, ColdFusion, XML
-    StyleSheet,  // CSS
-    PlainText,   // robots.txt and the like
+    Markup,       // pages: HTML, PHP, SSI, ASP, ColdFusion
+    XmlDocument,  // markup that is XML, where quotes and end tags are never optional
+    StyleSheet,   // CSS
+    PlainText,    // robots.txt and the like
 };
 
 // The filter for a text of that type under the profile: the default profile's markup filter for
 // every type; with the safe profile, style sheets get the style sheet filter, plain text is left
-// unchanged and markup gets the safe markup filter.
+// unchanged, XML documents get the safe markup filter's XML form and other markup the safe
+// markup filter.
 FilterKind FilterFor(Profile profile, FileType type);
 
 // The filter for a file of that path (or name) under the profile: with the safe profile, ".css"
-// files are style sheets, ".txt" files plain text and every other file is markup. Extensions
-// compare without regard to ASCII case.
+// files are style sheets, ".txt" files plain text, ".xml" files XML and every other file is
+// markup. Extensions compare without regard to ASCII case.
 FilterKind FilterFor(Profile profile, std::string_view path);
 
 }  // namespace tersanova

@@ -6,7 +6,7 @@
 namespace tersanova {
 
 FilterStream::FilterStream(FilterKind kind, std::size_t chunk_bytes)
-    : kind_(kind), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
+    : kind_(kind), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)), state_(StartOf(kind)) {}
 
 std::span<char> FilterStream::Room() {
     // Bytes held back (a long comment, an unclosed tag) at least double with each piece, so
@@ -24,7 +24,7 @@ void FilterStream::Put(std::size_t count, const Emit& emit) {
 void FilterStream::Finish(const Emit& emit) {
     Filter(true, emit);
     held_ = 0;
-    state_ = FilterState{};
+    state_ = StartOf(kind_);
 }
 
 void FilterStream::Filter(bool last, const Emit& emit) {

@@ -6,12 +6,19 @@
 
 namespace tersanova {
 
+FilterState StartOf(FilterKind kind) {
+    FilterState state;
+    state.safe.xml_file = kind == FilterKind::SafeXml;
+    return state;
+}
+
 FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* dst,
                          FilterState& state, bool last) {
     switch (kind) {
         case FilterKind::DefaultMarkup:
             return FilterMarkupPiece(src, n, dst, state.markup, last);
         case FilterKind::SafeMarkup:
+        case FilterKind::SafeXml:
             return ActiveSafeKernel().markup(src, n, dst, state.safe, last);
         case FilterKind::SafeCss:
             return ActiveSafeKernel().css(src, n, dst, state.safe, last);
@@ -25,7 +32,7 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
 Text FilterText(FilterKind kind, std::string_view text) {
     if (kind == FilterKind::Unchanged) return Text(text);
     Text out = LargeText(text.size());
-    FilterState state;
+    FilterState state = StartOf(kind);
     out.resize(FilterPiece(kind, text.data(), text.size(), out.data(), state, true).written);
     return out;
 }

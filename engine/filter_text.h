@@ -19,6 +19,9 @@ struct FilterState {
     SafeState safe;
 };
 
+// A text's starting state for the filter of that kind.
+FilterState StartOf(FilterKind kind);
+
 // One piece of a text (see resumable.h) through the filter of that kind, with the active kernel:
 // dst has room for n bytes and does not overlap src, but for the default markup filter it may be
 // src itself. The default markup filter leaves at most

@@ -1,15 +1,21 @@
 // The safe profile's filters: they make pages smaller without changing what browsers show or run.
 //
-// Markup: between tags every run of whitespace (space, TAB, CR, LF, FF) becomes one space, and
-// goes entirely next to the start or end tag of a block-level element and at the start and end
-// of the text; inside a tag, runs outside quoted values become one space, quoted values stay byte
-// for byte. Comments go, except conditional comments (with their downlevel-revealed forms) and
-// server-side include directives. Kept byte for byte: the contents of pre, textarea, script,
-// style, xmp, listing and plaintext elements, server blocks <?...?> and <%...%>, CDATA sections,
-// and every construct that is not closed (from its start to the end of the text).
+// Markup: between tags every run of whitespace (space, TAB, CR, LF, FF) becomes one space. A run
+// goes entirely only before the body starts (before html, between the elements of head, between
+// head and body), where the parser drops it or puts it where nothing renders it: any element may
+// be made inline by a style sheet, so whitespace beside one may show. The body starts at the
+// first text or tag that is not head content. Inside a tag, runs outside quoted values become
+// one space, quoted values stay byte for byte. Comments go, except conditional comments (with
+// their downlevel-revealed forms) and server-side include directives. Kept byte for byte: the
+// contents of pre, textarea, script, title, xmp, listing, plaintext, noscript, iframe, noembed
+// and noframes elements (a style element's are filtered as a style sheet), server
+// blocks <?...?> and <%...%>, CDATA sections, and every construct that is not closed (from its
+// start to the end of the text). A page whose own style elements or attributes name the
+// white-space property, or that sets SVG's xml:space, keeps its whitespace from there on.
 //
 // Style sheets: comments go, except /*! ... */; whitespace runs outside strings become one space,
-// and go at the start and end of the text.
+// and go at the start and end of the text, after { } ; , > : ( and before { } ; , > ) !; the
+// last ';' of a block goes.
 //
 // Each filter is one resumable operation with its state carried across calls, so a text can be
 // fed in pieces of any size; the whole-text call and the stream (filter_text.h,
@@ -30,8 +36,23 @@ struct SafeState {
     Mode mode = Mode::Markup;
     std::uint8_t raw = 0;         // the element whose contents are copied (Mode::Raw)
     std::uint32_t pre_depth = 0;  // pre elements open inside one another
-    bool boundary = true;         // whitespace here goes: start of text, beside a block tag
+    bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
+    bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
+    bool joined = false;       // whitespace here joins a space already written
+    std::uint8_t matched = 0;  // letters of "white-space" just seen in a style element
+    bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
+    bool xml_file = false;     // set by the caller for an XML document; kept from text to text
+    // The elements open here as the HTML parser has them, for as long as that is known (end
+    // tags are left out only then): each name's key and what the parser does with it.
+    static constexpr std::size_t kOpenMost = 32;
+    std::uint8_t open = 0;
+    std::uint8_t open_foreign = 0;  // svg and math elements among them
+    bool open_lost = false;
+    std::uint64_t open_head[kOpenMost]{};
+    std::uint32_t open_tail[kOpenMost]{};
+    std::uint16_t open_flags[kOpenMost]{};
     bool after_name = false;      // style sheets: the output so far ends in a name character
+    bool after_glue = false;      // style sheets: ... in punctuation whitespace may join
 };
 
 

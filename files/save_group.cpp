@@ -224,13 +224,19 @@ void SaveGroup::Entry::Publish(bool durable) {
         return;
     }
     // Only this program's read-only open stays, so that the system can tell whether anyone else
-    // holds the file open for writing, and keep anyone from starting to over the swap.
+    // holds the file open for writing, and keep anyone from starting to over the swap. The lock
+    // passes to it without a gap: made shared (which still keeps every writer that locks out),
+    // taken by the read-only open, then the read-write open goes.
     FileDescriptor reader(::openat(place.folder.Get(), place.name.c_str(),
                                    O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat reader_info {};
     if (!reader.IsOpen() || ::fstat(reader.Get(), &reader_info) != 0 ||
         reader_info.st_ino != old_info.st_ino || reader_info.st_dev != old_info.st_dev) {
         throw EFCreateError(path, kReplaced);
+    }
+    if (!TryLockFile(old_file.Get(), LockKind::Shared) ||
+        !TryLockFile(reader.Get(), LockKind::Shared)) {
+        throw EFCreateError(path, errno);
     }
     old_file = std::move(reader);
     ReadLease lease;

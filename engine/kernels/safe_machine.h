@@ -6,6 +6,7 @@
 // tag's name means, comments, whitespace runs, the ends of elements) is decided here.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,37 +38,104 @@ inline bool StartsNoCase(const char* p, size_t available, const char* word, size
 }
 
 // Elements whose contents are copied byte for byte, up to their end tag (plaintext has none).
+// A title's text is copied too: it is never rendered, and its runs are few. The parser reads
+// noscript (where scripts run), iframe, noembed and noframes as text, browsers without them
+// as markup: copied, both read the same.
 struct RawElement {
     const char* name;
     size_t length;
 };
 inline constexpr RawElement kRawElements[] = {
-    {"pre", 3},   {"textarea", 8}, {"script", 6},    {"style", 5},
-    {"xmp", 3},   {"listing", 7},  {"plaintext", 9},
+    {"pre", 3},     {"textarea", 8}, {"script", 6},    {"style", 5},
+    {"xmp", 3},     {"listing", 7},  {"plaintext", 9}, {"title", 5},
+    {"noscript", 8}, {"iframe", 6},  {"noembed", 7},   {"noframes", 8},
 };
 inline constexpr std::uint8_t kPre = 0;
 inline constexpr std::uint8_t kListing = 5;
 inline constexpr std::uint8_t kPlaintext = 6;
+inline constexpr std::uint8_t kStyle = 3;
 
-// Elements a browser lays out as blocks (and those of the head, which show nothing): whitespace
-// beside their tags is not rendered.
-inline constexpr const char* kBlockElements[] = {
-    "address", "article", "aside",    "base",     "blockquote", "body",   "caption",
-    "center",  "col",     "colgroup", "dd",       "details",    "dialog", "dir",
-    "div",     "dl",      "dt",       "fieldset", "figcaption", "figure", "footer",
-    "form",    "frame",   "frameset", "h1",       "h2",         "h3",     "h4",
-    "h5",      "h6",      "head",     "header",   "hgroup",     "hr",     "html",
-    "legend",  "li",      "link",     "listing",  "main",       "menu",   "meta",
-    "nav",     "ol",      "optgroup", "option",   "p",          "pre",    "search",
-    "section", "summary", "table",    "tbody",    "td",         "tfoot",  "th",
-    "thead",   "title",   "tr",       "ul",
+// A page's own style may keep whitespace as written: a style element or attribute that names
+// the white-space property (or white-space-collapse), or SVG's xml:space attribute. From there
+// on the page's whitespace is copied as it stands.
+inline constexpr char kWhiteSpace[] = "white-space";
+inline constexpr size_t kWhiteSpaceLength = 11;
+
+// True when the bytes name white-space or xml:space, letters compared without case.
+inline bool NamesWhitespace(const char* p, size_t length) {
+    for (size_t k = 4; k + 5 <= length; ++k) {
+        if (Lower(p[k]) != 's' || !StartsNoCase(p + k + 1, length - k - 1, "pace", 4)) continue;
+        if (k >= 6 && StartsNoCase(p + k - 6, 6, "white-", 6)) return true;
+        if (StartsNoCase(p + k - 4, 4, "xml:", 4)) return true;
+    }
+    return false;
+}
+
+// What a tag's name means for whitespace. Before the body starts, the parser drops whitespace
+// or puts it into head or html, where nothing renders it; everywhere else a run is one space.
+enum class Role : std::uint8_t {
+    Other,  // starts the body (a start tag) or stands in it
+    Head,   // head content: its tags keep the page before the body
+    Root,   // html: its start tag keeps the page before the body
+};
+inline constexpr const char* kHeadElements[] = {
+    "base", "basefont", "bgsound", "head", "link", "meta", "script", "style", "title",
 };
 
-// What a tag's name tells the machine: a block element, an element whose contents are copied
-// (its index in kRawElements), both or neither.
+// What the HTML parser does with an element, as far as leaving out end tags needs to know.
+enum ElementFlag : std::uint16_t {
+    kVoid = 1,          // has no contents and no end tag
+    kSpecial = 2,       // the parser's "special" category
+    kClosesP = 4,       // its start tag closes an open p (in button scope)
+    kScope = 8,         // bounds the scope a p is looked for in (button scope)
+    kEndClosesP = 16,   // its end tag closes a p inside it first
+    kHeading = 32,      // h1 to h6
+    kKnown = 64,        // any name the table holds
+};
+
+// What a tag's name tells the machine: its role, the element whose contents are copied (its
+// index in kRawElements) or -1, and its ElementFlags.
 struct NameKind {
-    bool block = false;
+    Role role = Role::Other;
     int raw = -1;
+    std::uint16_t flags = 0;
+};
+
+inline constexpr const char* kVoidElements[] = {
+    "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track",
+    "wbr", "param", "keygen", "basefont", "bgsound", "frame",
+};
+inline constexpr const char* kSpecialElements[] = {
+    "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote",
+    "body", "br", "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div",
+    "dl", "dt", "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame",
+    "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html",
+    "iframe", "img", "input", "keygen", "li", "link", "listing", "main", "marquee", "menu",
+    "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext",
+    "pre", "script", "search", "section", "select", "source", "style", "summary", "table",
+    "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul",
+    "wbr", "xmp", "mi", "mo", "mn", "ms", "mtext", "desc",
+};
+inline constexpr const char* kClosesPElements[] = {
+    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+    "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
+    "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "p", "pre", "search",
+    "section", "summary", "ul", "listing", "xmp", "plaintext",
+};
+inline constexpr const char* kScopeElements[] = {
+    "applet", "button", "caption", "html", "marquee", "object", "table", "td", "th", "template",
+    "svg", "math",
+};
+inline constexpr const char* kEndClosesPElements[] = {
+    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+    "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main",
+    "menu", "nav", "ol", "pre", "search", "section", "summary", "ul", "li", "dd", "dt", "td",
+    "th", "caption",
+};
+// Names the end tag rules compare with one by one, known so that their keys are exact.
+inline constexpr const char* kOtherElements[] = {
+    "tbody", "thead", "tfoot", "tr", "option", "optgroup", "a", "nobr", "rb", "rt", "rp", "rtc",
+    "image", "svg", "math", "select", "frameset",
 };
 
 // A tag name of up to 10 bytes in lower case as two numbers: its first 8 bytes (byte k at bits
@@ -128,36 +196,47 @@ inline NameKey KeyOfName(const char* p, size_t available, size_t length) {
 // The multiplier gives each known name a slot of its own (the table's build checks it), so a
 // lookup reads one slot.
 constexpr size_t NameSlot(const NameKey& key) {
-    return static_cast<size_t>(((key.head ^ key.tail) * 0x0CCF84DFC2B777C7ULL) >> 56);
+    return static_cast<size_t>(((key.head ^ key.tail) * 0x1A624195F2D34AA9ULL) >> 55);
 }
 
-// The known names in a table of 256 slots, built while compiling.
+// The known names in a table of 512 slots, built while compiling.
 struct NameTable {
-    NameKey keys[256]{};
-    NameKind kinds[256]{};
+    NameKey keys[512]{};
+    NameKind kinds[512]{};
 
-    constexpr void Add(const char* name, bool block, int raw) {
+    constexpr void Add(const char* name, Role role, int raw, std::uint16_t flags = 0) {
         size_t length = 0;
         while (name[length] != '\0') ++length;
         const NameKey key = KeyOfLowerName(name, length);
         const size_t slot = NameSlot(key);
         if (keys[slot] == NameKey{}) {
             keys[slot] = key;
-            kinds[slot] = NameKind{false, -1};
+            kinds[slot] = NameKind{};
         } else if (!(keys[slot] == key)) {
             throw "two names share a slot: choose another multiplier";
         }
-        if (block) kinds[slot].block = true;
+        if (role != Role::Other) kinds[slot].role = role;
         if (raw >= 0) kinds[slot].raw = raw;
+        kinds[slot].flags |= flags | kKnown;
     }
 };
 
 inline constexpr NameTable kNames = [] {
     NameTable table;
-    for (const char* block : kBlockElements) table.Add(block, true, -1);
+    for (const char* head : kHeadElements) table.Add(head, Role::Head, -1);
+    table.Add("html", Role::Root, -1);
     for (size_t k = 0; k < std::size(kRawElements); ++k) {
-        table.Add(kRawElements[k].name, false, static_cast<int>(k));
+        table.Add(kRawElements[k].name, Role::Other, static_cast<int>(k));
     }
+    for (const char* name : kVoidElements) table.Add(name, Role::Other, -1, kVoid);
+    for (const char* name : kSpecialElements) table.Add(name, Role::Other, -1, kSpecial);
+    for (const char* name : kClosesPElements) table.Add(name, Role::Other, -1, kClosesP);
+    for (const char* name : kScopeElements) table.Add(name, Role::Other, -1, kScope);
+    for (const char* name : kEndClosesPElements) table.Add(name, Role::Other, -1, kEndClosesP);
+    for (const char* name : {"h1", "h2", "h3", "h4", "h5", "h6"}) {
+        table.Add(name, Role::Other, -1, kHeading);
+    }
+    for (const char* name : kOtherElements) table.Add(name, Role::Other, -1);
     return table;
 }();
 
@@ -166,8 +245,17 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
     if (length == 0 || length > kLongestKnownName) return {};
     const NameKey key = KeyOfName(p, available, length);
     const size_t slot = NameSlot(key);
-    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{false, -1};
+    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{};
 }
+
+}  // namespace
+}  // namespace tersanova::kernels::safe
+
+#include "engine/kernels/safe_open_elements.h"
+#include "engine/kernels/safe_tidy_tag.h"
+
+namespace tersanova::kernels::safe {
+namespace {
 
 // Bytes a '<' needs after it before what it starts can be told ("<!--<![endif]" is the longest
 // form, "</plaintext" plus one byte the longest end tag).
@@ -223,16 +311,13 @@ struct PlainRuns {
         }
         return i;
     }
-    // Style sheets: stops at quotes, backslashes, "/*", a '/' that ends the text, and whitespace
-    // except a lone space before neither whitespace nor '/'.
+    // Style sheets: stops at quotes, backslashes, "/*", a '/' that ends the text, whitespace
+    // and ';'.
     static size_t Css(const char* s, size_t n, size_t i, char* d, size_t& out) {
         for (; i < n; ++i) {
             const char c = s[i];
-            if (c == '"' || c == '\'' || c == '\\') break;
+            if (c == '"' || c == '\'' || c == '\\' || c == ';' || IsSpace(c)) break;
             if (c == '/' && (i + 1 == n || s[i + 1] == '*')) break;
-            if (IsSpace(c) && (c != ' ' || i + 1 == n || IsSpace(s[i + 1]) || s[i + 1] == '/')) {
-                break;
-            }
             d[out++] = c;
         }
         return i;
@@ -299,11 +384,15 @@ struct MachinePlace {
     bool last_;
     size_t i_ = 0;
     size_t out_ = 0;
-    // A space written for a whitespace run that a block tag or the end of the text may take.
+    // A space written for a whitespace run, and nothing shown after it yet: a run that follows
+    // (a comment between) adds nothing. Style sheets may still take it back.
     bool space_open_ = false;
     size_t back_in_ = 0;   // where the run began
     size_t back_out_ = 0;  // where its space stands
 };
+
+template <typename Runs>
+FilterResult FilterCssWith(const char* src, size_t n, char* dst, SafeState& state, bool last);
 
 template <typename Runs>
 class MarkupMachine : MachinePlace {
@@ -316,17 +405,18 @@ class MarkupMachine : MachinePlace {
             if (!more) return Stop(i_);
         }
         if (!last_) return Stop(n_);
-        if (space_open_) out_ = back_out_;  // whitespace at the end of the text
-        state_ = SafeState{};
+        SafeState fresh;
+        fresh.xml_file = state_.xml_file;
+        state_ = fresh;
         return {n_, out_};
     }
 
   private:
-    // Ends the call at `at`, or where an open whitespace run began: its fate is not known yet.
+    // Ends the call at `at`, or where an open whitespace run began: a run after a comment may
+    // still join it.
     FilterResult Stop(size_t at) {
         if (space_open_) {
             state_.mode = SafeState::Mode::Markup;
-            state_.boundary = false;
             return {back_in_, back_out_};
         }
         return {at, out_};
@@ -341,6 +431,7 @@ class MarkupMachine : MachinePlace {
     void Shown() {
         space_open_ = false;
         state_.boundary = false;
+        state_.joined = false;
     }
     // The rest of the text as it stands (a construct that is not closed).
     void CopyRest(size_t from) {
@@ -361,15 +452,32 @@ class MarkupMachine : MachinePlace {
         Shown();
         return true;
     }
+    // A construct that shows nothing (a doctype, a comment a browser ignores) kept byte for
+    // byte: before the body whitespace after it still goes.
+    bool KeepUnshown(size_t end) {
+        const bool before_body = state_.boundary;
+        if (!Keep(end)) return false;
+        state_.boundary = before_body && end != 0;
+        return true;
+    }
 
     bool TextStep() {
-        // Beside a block tag, or after a space already written (a comment between), even a lone
-        // space goes, so the run starts past it.
         if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
-        if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
+        if (state_.keep_spaces) {
+            i_ = Runs::Until(s_, n_, i_, '<', d_, out_);
+            Shown();
+            return true;
+        }
+        // Before the body, or after a space already written (a comment between), even a lone
+        // space goes, so the run starts past it.
+        if (!(state_.boundary || space_open_ || state_.joined) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Text(s_, n_, i_, d_, out_);
             const bool shown = i_ != start;
+            if (shown) {
+                OpenElements(state_).Text();
+                state_.joined = false;
+            }
             space_open_ = space_open_ && !shown;
             state_.boundary = state_.boundary && !shown;
             if (i_ == n_) return true;
@@ -377,7 +485,7 @@ class MarkupMachine : MachinePlace {
         }
         const size_t j = Runs::SpaceEnd(s_, n_, i_);
         if (j == n_ && !last_) return false;
-        if (!state_.boundary && !space_open_) {
+        if (!state_.boundary && !space_open_ && !state_.joined) {
             back_in_ = i_;
             back_out_ = out_;
             space_open_ = true;
@@ -394,7 +502,16 @@ class MarkupMachine : MachinePlace {
         const char* p = s_ + i_;
         const char next = available > 1 ? p[1] : '\0';
         if (next == '!') return Declaration();
-        if (next == '?') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+        if (next == '?') {
+            // An XML prolog before anything shown: the text is an XML document (to a browser
+            // that reads it as HTML, a comment).
+            if (state_.boundary && StartsNoCase(p, available, "<?xml", 5) && available > 5 &&
+                IsSpace(p[5])) {
+                state_.xml = true;
+                return KeepUnshown(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+            }
+            return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+        }
         if (next == '%') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '%', '>'));
         const bool end_tag = next == '/';
         const size_t name_at = i_ + (end_tag ? 2 : 1);
@@ -413,9 +530,11 @@ class MarkupMachine : MachinePlace {
         if (StartsNoCase(p, available, "<!--", 4)) {
             const char* body = p + 4;
             const size_t left = available - 4;
-            if (StartsNoCase(body, left, "[if", 3) || StartsNoCase(body, left, "<![endif]", 9) ||
-                StartsNoCase(body, left, "#", 1)) {
-                return Keep(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // conditional, include
+            if (StartsNoCase(body, left, "#", 1)) {
+                return Keep(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // an include shows text
+            }
+            if (StartsNoCase(body, left, "[if", 3) || StartsNoCase(body, left, "<![endif]", 9)) {
+                return KeepUnshown(AfterCloser<Runs>(s_, n_, i_ + 4, '-'));  // conditional
             }
             if (StartsNoCase(body, left, ">", 1)) return Keep(i_ + 5);
             if (StartsNoCase(body, left, "->", 2)) return Keep(i_ + 6);
@@ -429,9 +548,10 @@ class MarkupMachine : MachinePlace {
         if (StartsNoCase(p, available, "<![cdata[", 9)) {
             return Keep(AfterCloser<Runs>(s_, n_, i_ + 9, ']'));
         }
-        // A doctype and the like, up to its '>'.
+        // A doctype and the like (browsers read the rest as comments), up to its '>'.
         const void* gt = std::memchr(p, '>', available);
-        return Keep(gt == nullptr ? 0 : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
+        return KeepUnshown(gt == nullptr ? 0
+                                         : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
     }
 
     bool Tag(bool end_tag, size_t name_at) {
@@ -440,13 +560,11 @@ class MarkupMachine : MachinePlace {
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
         const NameKind kind = KindOfName(name, n_ - name_at, name_length);
-        const bool block = kind.block;
-        const size_t tag_out = block && space_open_ ? back_out_ : out_;  // a block takes the space
+        const size_t tag_out = out_;
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
-            out_ = tag_out + (scan.unchanged_end - i_);
-            i_ = scan.unchanged_end;
-            return TagEnded(end_tag, block, kind.raw);
+            return Finish(end_tag, name_at, name_length, kind, tag_out + (scan.unchanged_end - i_),
+                          scan.unchanged_end);
         }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
@@ -489,18 +607,96 @@ class MarkupMachine : MachinePlace {
             CopyRest(i_);
             return true;
         }
-        out_ = out;
-        i_ = k;
-        return TagEnded(end_tag, block, kind.raw);
+        return Finish(end_tag, name_at, name_length, kind, out, k);
     }
 
-    // After a tag: what follows it is decided by its name.
-    bool TagEnded(bool end_tag, bool block, int raw) {
+    // A tag read from i_ to `end`, written from out_ to `out`: made short, followed in the
+    // picture of open elements, and left out where the HTML parser needs no end tag. Returns
+    // false, with nothing taken, when what follows must be seen first.
+    bool Finish(bool end_tag, size_t name_at, size_t name_length, NameKind kind, size_t out,
+                size_t end) {
+        const bool html = !state_.xml && !state_.xml_file;
+        TagNotes notes;
+        if (html) {
+            const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
+            out = out_ + TidyTag(d_ + out_, out - out_, void_element, notes);
+        } else if (!state_.keep_spaces) {
+            notes.whitespace = NamesWhitespace(s_ + i_, end - i_);
+        }
+        bool leave_out = false;
+        if (html) {
+            const NameKey key = name_length <= kLongestKnownName
+                                    ? KeyOfName(s_ + name_at, n_ - name_at, name_length)
+                                    : NameKey{};
+            OpenElements open(state_);
+            if (end_tag && open.Known() && open.TopIs(key)) {
+                const int verdict = EndTagGoes(key, end);
+                if (verdict < 0) return false;
+                leave_out = verdict > 0;
+            }
+            if (end_tag) {
+                open.End(key);
+            } else {
+                open.Start(key, name_length, kind.flags, notes.self_closing);
+            }
+        }
+        const bool after_space = space_open_ || state_.joined;
+        out_ = leave_out ? out_ : out;
+        i_ = end;
+        if (notes.whitespace) state_.keep_spaces = true;
+        TagEnded(end_tag, kind);
+        // Whitespace after a body or html end tag that went joins the run before it.
+        state_.joined = leave_out && after_space;
+        return true;
+    }
+
+    // Whether the end tag of the current node, named `key` and ending at `at`, goes: 1 when it
+    // does, 0 when it stays, -1 when the text must go on before that is known.
+    int EndTagGoes(const NameKey& key, size_t at) {
+        using namespace names;
+        constexpr size_t kNeed = 14;  // "</" and the longest known name, and one byte more
+        size_t k = at;
+        const bool root = key == kHtml || key == kBody || key == kHead;
+        if (key == kHead && state_.boundary && !state_.keep_spaces) {
+            while (k < n_ && IsSpace(s_[k])) ++k;  // whitespace here goes
+        }
+        if (n_ - k < kNeed && !last_) return -1;
+        if (root) {
+            // html, head and body end where a comment does not follow (nor, after head,
+            // whitespace that stays); body and html also at the end of the text.
+            if (k == n_) return key != kHead ? 1 : 0;
+            if (s_[k] == '<' && k + 1 < n_ && s_[k + 1] == '!') return 0;
+            if (key == kHead && IsSpace(s_[k])) return 0;
+            return 1;
+        }
+        NextTag next;
+        if (k < n_ && s_[k] == '<') {
+            size_t j = k + 1;
+            next.end = j < n_ && s_[j] == '/';
+            if (next.end) ++j;
+            const size_t from = j;
+            if (j < n_ && IsAsciiLetter(s_[j])) {
+                while (j < n_ && !IsSpace(s_[j]) && s_[j] != '/' && s_[j] != '>') ++j;
+                const size_t length = j - from;
+                if (j < n_ && length <= kLongestKnownName) {
+                    next.tag = true;
+                    next.key = KeyOfName(s_ + from, n_ - from, length);
+                    next.flags = KindOfName(s_ + from, n_ - from, length).flags;
+                }
+            }
+        }
+        return OpenElements(state_).MayLeaveOut(key, next) ? 1 : 0;
+    }
+
+    // After a tag: what follows it is decided by its name. Head content, and the html start
+    // tag, keep the page before its body; any other tag starts or stands in the body.
+    bool TagEnded(bool end_tag, NameKind kind) {
         space_open_ = false;
-        state_.boundary = block;
-        if (raw >= 0 && !end_tag) {
+        const bool head_tag = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
+        state_.boundary = state_.boundary && head_tag;
+        if (kind.raw >= 0 && !end_tag) {
             state_.mode = SafeState::Mode::Raw;
-            state_.raw = static_cast<std::uint8_t>(raw);
+            state_.raw = static_cast<std::uint8_t>(kind.raw);
             state_.pre_depth = 1;
         }
         return true;
@@ -508,6 +704,7 @@ class MarkupMachine : MachinePlace {
 
     // Inside an element whose contents are copied.
     bool RawStep() {
+        if (state_.raw == kStyle && !state_.xml && !state_.xml_file) return StyleStep();
         const bool pre = state_.raw == kPre || state_.raw == kListing;
         i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], pre, d_, out_);
         if (i_ == n_) return true;
@@ -529,7 +726,7 @@ class MarkupMachine : MachinePlace {
         if (p[1] == '/' && names_element(2)) {
             if (--state_.pre_depth == 0) {
                 state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
-                state_.boundary = false;
+                state_.matched = 0;
                 return true;
             }
             Copy(i_, i_ + 2);
@@ -546,12 +743,72 @@ class MarkupMachine : MachinePlace {
         return true;
     }
 
+    // A style element's contents, whole: a style sheet of their own, filtered as one. Left as
+    // they are when the element is not closed.
+    bool StyleStep() {
+        size_t end = i_;
+        for (;;) {
+            end = Runs::FindPair(s_, n_, end, '<', '/');
+            if (end >= n_ || n_ - end < 8) {
+                if (!last_) return false;
+                const size_t from = out_;
+                Copy(i_, n_);
+                i_ = n_;
+                if (!state_.keep_spaces) Look(from);
+                return true;
+            }
+            const char after = s_[end + 7];
+            if (StartsNoCase(s_ + end + 2, 5, "style", 5) &&
+                (IsSpace(after) || after == '/' || after == '>')) {
+                break;
+            }
+            ++end;
+        }
+        SafeState sheet;
+        const FilterResult result = FilterCssWith<Runs>(s_ + i_, end - i_, d_ + out_, sheet, true);
+        const size_t from = out_;
+        out_ += result.written;
+        if (!state_.keep_spaces) Look(from);
+        i_ = end;
+        state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+        state_.matched = 0;
+        return true;
+    }
+
+    // Follows a style element's contents written from `from` on for the word white-space,
+    // across calls.
+    void Look(size_t from) {
+        std::uint8_t matched = state_.matched;
+        for (size_t k = from; k < out_; ++k) {
+            const char c = Lower(d_[k]);
+            if (c == kWhiteSpace[matched]) {
+                if (++matched == kWhiteSpaceLength) {
+                    state_.keep_spaces = true;
+                    break;
+                }
+            } else {
+                matched = c == kWhiteSpace[0] ? 1 : 0;
+            }
+        }
+        state_.matched = matched;
+    }
+
 };
 
 inline bool IsNameByte(char c) {
     const auto u = static_cast<unsigned char>(c);
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\\' ||
            u >= 0x80;
+}
+
+// Style sheet punctuation that whitespace before or after it never separates from anything: a
+// run goes after one of the first set and before one of the second (before ':' it would not:
+// "a :hover" is not "a:hover").
+inline bool GluesAfter(char c) {
+    return c == '{' || c == '}' || c == ';' || c == ',' || c == '>' || c == ':' || c == '(';
+}
+inline bool GluesBefore(char c) {
+    return c == '{' || c == '}' || c == ';' || c == ',' || c == '>' || c == ')' || c == '!';
 }
 
 template <typename Runs>
@@ -577,10 +834,16 @@ class CssMachine : MachinePlace {
             at = back_in_;
         }
         state_.after_name = LastWasName();
+        state_.after_glue = LastGlues();
         return {at, out_};
     }
 
     bool LastWasName() const { return out_ > 0 ? IsNameByte(d_[out_ - 1]) : state_.after_name; }
+    // The output ends in punctuation a following run may join (not a byte of a string, an
+    // escape or a kept comment).
+    bool LastGlues() const {
+        return out_ > 0 ? !kept_ && GluesAfter(d_[out_ - 1]) : state_.after_glue;
+    }
 
     void Copy(size_t from, size_t to) {
         std::memcpy(d_ + out_, s_ + from, to - from);
@@ -595,6 +858,7 @@ class CssMachine : MachinePlace {
         }
         Copy(i_, end);
         i_ = end;
+        kept_ = true;
         return true;
     }
 
@@ -605,10 +869,12 @@ class CssMachine : MachinePlace {
             if (i_ != start) {
                 space_open_ = false;
                 state_.boundary = false;
+                kept_ = false;
             }
             if (i_ == n_) return true;
         }
         const char c = s_[i_];
+        if (c == ';') return Semicolon();
         if (c == '"' || c == '\'') return Keep(StringEnd(i_ + 1, c));
         if (c == '\\') return Keep(i_ + 2 <= n_ ? i_ + 2 : (last_ ? n_ : 0));
         if (c == '/') {
@@ -633,13 +899,36 @@ class CssMachine : MachinePlace {
         size_t j = i_;
         while (j < n_ && IsSpace(s_[j])) ++j;
         if (j == n_ && !last_) return false;
-        if (!state_.boundary && !space_open_) {
+        const bool glued = j < n_ && GluesBefore(s_[j]);
+        if (glued && space_open_) {  // a space written before a comment: taken back
+            out_ = back_out_;
+            space_open_ = false;
+        } else if (!state_.boundary && !space_open_ && !glued && !LastGlues()) {
             back_in_ = i_;
             back_out_ = out_;
             space_open_ = true;
             d_[out_++] = ' ';
         }
         i_ = j;
+        return true;
+    }
+
+    // A ';' goes before the '}' that ends its block (whitespace between them too).
+    bool Semicolon() {
+        size_t j = i_ + 1;
+        while (j < n_ && IsSpace(s_[j])) ++j;
+        if (j == n_ && !last_) return false;
+        if (space_open_) out_ = back_out_;  // a space before it (a comment between) goes
+        space_open_ = false;
+        if (j < n_ && s_[j] == '}') {
+            i_ = j;
+            return true;
+        }
+        d_[out_++] = ';';
+        space_open_ = false;
+        state_.boundary = false;
+        kept_ = false;
+        ++i_;
         return true;
     }
 
@@ -656,6 +945,7 @@ class CssMachine : MachinePlace {
         return 0;
     }
 
+    bool kept_ = false;  // the output's last bytes are a kept string, escape or comment
 };
 
 template <typename Runs>

@@ -534,8 +534,8 @@ const std::string kSafePage =
     "<ul>\n  <li>One</li>\n  <li>Two  words</li>\n</ul>\n<!-- note -->\n"
     "<pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre>\n<script>\n// line\nrun();\n</script>\n";
 const std::string kSafePageCompressed =
-    "<ul><li>One</li><li>Two words</li></ul><pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre>"
-    "<script>\n// line\nrun();\n</script>";
+    "<ul> <li>One</li> <li>Two words</li> </ul> <pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre> "
+    "<script>\n// line\nrun();\n</script> ";
 
 TEST_F(SafeProfile, KeepsPreAndScriptAsTheFileHasThemAndCountsSizeInAsTheDefault) {
     Write("a.html", kSafePage);
@@ -562,8 +562,8 @@ TEST_F(SafeProfile, FiltersEachTypeItsWayInAWalkedFolder) {
     Write("site/a.php", "<?php  echo 1;  ?>\n<p>\n  x\n</p>\n");
     ASSERT_EQ(Cli({"-s", "-r", "-q", "site"}).status, 0);
     EXPECT_EQ(Read("site/robots.txt"), "User-agent: *\nDisallow: /x/\n");
-    EXPECT_EQ(Read("site/a.css"), "a { color: red; }");
-    EXPECT_EQ(Read("site/a.php"), "<?php  echo 1;  ?><p>x</p>");
+    EXPECT_EQ(Read("site/a.css"), "a{color:red}");
+    EXPECT_EQ(Read("site/a.php"), "<?php  echo 1;  ?> <p> x </p> ");
 }
 
 TEST_F(SafeProfile, LargeFileToStandardOutputGivesTheInPlaceText) {

@@ -123,9 +123,9 @@ TEST_F(StandardInput, TypeSaysWhatItHolds) {
         std::string out;
     };
     for (const Case& c :
-         {Case{{"-c", "--type=css"}, "a { b: c; }"}, Case{{"-c", "--type", "txt", "-"}, sheet},
-          Case{{"-c", "--type=html"}, "a { b: c; } /* note */"},
-          Case{{"-c"}, "a { b: c; } /* note */"},
+         {Case{{"-c", "--type=css"}, "a{b:c}"}, Case{{"-c", "--type", "txt", "-"}, sheet},
+          Case{{"-c", "--type=html"}, "a { b: c; } /* note */ "},
+          Case{{"-c"}, "a { b: c; } /* note */ "},
           Case{{"-cw", "--type=css"}, "a { b: c; }/* note */"}}) {
         const ProcessResult r = Cli(c.args, sheet);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -247,7 +247,7 @@ TEST_F(OutputFolder, MayLieInsideTheSourceWhereTheWalkNeverGoes) {
         EXPECT_EQ(r.status, 0) << where << ": " << r.err;
         const std::string written =
             args.back() == "." ? "site/dist/index.html" : where + "/index.html";
-        EXPECT_EQ(Read(written), "<p>a</p>") << where;
+        EXPECT_EQ(Read(written), "<p> a </p> ") << where;
         std::filesystem::remove_all(Path("site/dist"));
     }
     // A walk that would go in is still refused.

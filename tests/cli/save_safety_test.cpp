@@ -58,6 +58,28 @@ std::string PageName(int i) {
     return name;
 }
 
+// Starts tersanova-cli with the arguments, its output thrown away, and kills it after the delay.
+void RunKilledAfter(std::vector<std::string> args, std::chrono::microseconds delay) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(TERSANOVA_CLI_PATH)};
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(delay);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
 class SaveSafety : public CliTest {};
 
 TEST_F(SaveSafety, AWriteOverTheFileSizeLimitFailsAndKeepsTheFile) {
@@ -133,26 +155,8 @@ TEST_P(BatchKills, LeaveEveryPageOldOrNew) {
     int old_pages = 0, new_pages = 0, left_behind = 0;
     for (int trial = 0; trial < trials; ++trial) {
         write_all();
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<char*> argv{const_cast<char*>(TERSANOVA_CLI_PATH)};
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, whole)(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        RunKilledAfter(args, std::chrono::microseconds(
+                                 std::uniform_int_distribution<long long>(0, whole)(random)));
         // Every page is old or new; nothing waits to be put back.
         for (int i = 0; i < kPages; ++i) {
             const std::string now = Read(PageName(i));
@@ -200,23 +204,8 @@ TEST_P(OutputKills, LeaveEveryOutputFileAbsentOrWhole) {
     int leftovers = 0;
     for (int trial = 0; trial < 8; ++trial) {
         std::filesystem::remove_all(Path("dist"));
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<char*> argv{const_cast<char*>(TERSANOVA_CLI_PATH)};
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, whole)(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        RunKilledAfter(args, std::chrono::microseconds(
+                                 std::uniform_int_distribution<long long>(0, whole)(random)));
         if (!std::filesystem::exists(Path("dist"))) {
             continue;
         }

@@ -178,8 +178,9 @@ TEST_P(ChunkSizes, TheStreamOfEveryKindGivesTheWholeTextsBytes) {
     std::mt19937 rng(static_cast<unsigned>(chunk) + 20);
     std::uniform_int_distribution<std::size_t> length(0, 600);
     for (int round = 0; round < 150; ++round) texts.push_back(RandomPage(rng, length(rng)));
-    for (const FilterKind kind : {FilterKind::DefaultMarkup, FilterKind::SafeMarkup,
-                                  FilterKind::SafeCss, FilterKind::Unchanged}) {
+    for (const FilterKind kind :
+         {FilterKind::DefaultMarkup, FilterKind::SafeMarkup, FilterKind::SafeXml,
+          FilterKind::SafeCss, FilterKind::Unchanged}) {
         FilterStream stream(kind, chunk);
         for (const std::string& text : texts) {
             std::string out;

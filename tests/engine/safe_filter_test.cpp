@@ -27,6 +27,7 @@ TEST(FilterFor, TheSafeProfileChoosesByTheFileType) {
         {Profile::Safe, "Notes.TXT", FilterKind::Unchanged},
         {Profile::Safe, "css/index.html", FilterKind::SafeMarkup},
         {Profile::Safe, "a.txt/page.htm", FilterKind::SafeMarkup},
+        {Profile::Safe, "feed.XML", FilterKind::SafeXml},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FilterFor(c.profile, c.path), c.kind) << c.path;
@@ -36,8 +37,10 @@ TEST(FilterFor, TheSafeProfileChoosesByTheFileType) {
 TEST(FilterText, FiltersEachKindItsWay) {
     const std::string page = "<p>\n  a   b\n</p>\n";
     EXPECT_EQ(FilterText(FilterKind::DefaultMarkup, page), "<p> a b</p>");
-    EXPECT_EQ(FilterText(FilterKind::SafeMarkup, page), "<p>a b</p>");
-    EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a { }");
+    EXPECT_EQ(FilterText(FilterKind::SafeMarkup, page), "<p> a b </p> ");
+    EXPECT_EQ(FilterText(FilterKind::SafeMarkup, "<a b=\"c\" >"), "<a b=c>");
+    EXPECT_EQ(FilterText(FilterKind::SafeXml, "<a b=\"c\"  >"), "<a b=\"c\" >");
+    EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a{}");
     EXPECT_EQ(FilterText(FilterKind::Unchanged, "User-agent: *\nDisallow:\n"),
               "User-agent: *\nDisallow:\n");
 }

@@ -115,22 +115,33 @@ TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
     EXPECT_EQ(ReadBytes(folder.Path("page.html.tersanova-backup")), "<p>  old  </p>");
 }
 
+// A file the user may write, in a folder the user may not: a new file cannot be made beside it,
+// and the file is not rewritten in place either (a stop half way could not be undone).
 TEST(ReplaceStore, AFolderThatTakesNoNewFileIsReportedWithItsReason) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the superuser writes any folder";
-    }
     TempFolder folder;
     const std::string path = folder.Path("page.html");
     WriteBytes(path, "<p>  old  </p>");
-    ::chmod(folder.Root().c_str(), 0555);
-    try {
-        Store(path, "<p> new </p>");
-        ADD_FAILURE() << "stored";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.Reason(), "Permission denied");
+    const bool root = ::geteuid() == 0;
+    // As the superuser, the store runs as an ordinary user who owns the file, not the folder.
+    ASSERT_EQ(::chmod(folder.Root().c_str(), root ? 0755 : 0555), 0);
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     }
+    const int result = testing::RunInChild([&] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return 2;
+        }
+        try {
+            Store(path, "<p> new </p>");
+        } catch (const EFCreateError& error) {
+            return error.Reason() == "Permission denied" ? 0 : 3;
+        }
+        return 1;
+    });
     ::chmod(folder.Root().c_str(), 0755);
+    EXPECT_EQ(result, 0) << "1: stored, 2: no ordinary user, 3: another reason";
     EXPECT_EQ(ReadBytes(path), "<p>  old  </p>");
+    EXPECT_EQ(NamesIn(folder.Root()), std::vector<std::string>{"page.html"});
 }
 
 // A reader that opens the page again and again while it is stored over and over sees one whole

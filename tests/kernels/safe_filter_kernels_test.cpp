@@ -71,42 +71,53 @@ const SafeCase kMarkupCases[] = {
     {"∅", "∅", "empty text"},
     {"a··b␍␊⇥c", "a·b·c", "whitespace runs in text become one space"},
     {"a␊b", "a·b", "a line break between words is a space"},
-    {"·␍␊a·␊", "a", "whitespace at the start and end of the text goes"},
-    {"<p>·␊·Hello·␊·world·␊</p>", "<p>Hello·world</p>", "inside a block, beside its tags"},
-    {"<div>␊··<span>x</span>··␊</div>", "<div><span>x</span></div>", "block tags take the run"},
+    {"a·␊", "a·", "whitespace at the end of the text is one space"},
+    {"<p>·␊·Hello·␊·world·␊</p>", "<p>·Hello·world·</p>", "beside block tags, one space"},
+    {"<div>␊··<span>x</span>··␊</div>", "<div>·<span>x</span>·</div>", "any element may be inline"},
     {"a·<b>x</b>·c", "a·<b>x</b>·c", "inline tags keep one space"},
     {"a··<br>··b", "a·<br>·b", "br is no block"},
-    {"<LI>·x·</LI>·<Li>·y", "<LI>x</LI><Li>y", "upper-case tag names"},
-    {"<td>1</td>␊<td>2</td>", "<td>1</td><td>2</td>", "table cells"},
-    {"x·<BlockQuote>·y·</blockquote>·z", "x<BlockQuote>y</blockquote>z", "a ten-letter block name"},
-    {"x·<blockquotes>·y·<divx>·z·<h1x>·w", "x·<blockquotes>·y·<divx>·z·<h1x>·w",
-     "names that only start like block names"},
+    {"<LI>·x·</LI>␊·<Li>·y", "<LI>·x·</LI>·<Li>·y", "list items shown inline keep their gaps"},
+    {"<td>1</td>␊<td>2</td>", "<td>1</td>·<td>2</td>", "table cells"},
+    {"x·<meta·a>·y·<TITLE>·t··</title>·z", "x·<meta·a>·y·<TITLE>·t··</title>·z",
+     "head content in the body keeps its runs, a title its text"},
+    {"x·<htmlx>·y·<metas>·z·<heads>·w", "x·<htmlx>·y·<metas>·z·<heads>·w",
+     "names that only start like head names"},
     {"x·<d\x01iv>·y·<DIV\xc2\xa0>·z", "x·<d\x01iv>·y·<DIV\xc2\xa0>·z", "odd bytes in names"},
     {"<scripts>··a··</scripts>", "<scripts>·a·</scripts>", "a longer name is no script"},
-    {"<a··href=\"x\"␊··class='y'>t</a>", "<a·href=\"x\"·class='y'>t</a>", "runs inside a tag"},
+    {"<a··href=\"x\"␊··class='y'>t</a>", "<a·href=x·class=y>t</a>", "runs inside a tag"},
     {"<a·title=\"a··b␊c\">", "<a·title=\"a··b␊c\">", "quoted values stay byte for byte"},
     {"<a·title=\"x>y··z\">", "<a·title=\"x>y··z\">", "a '>' inside quotes does not end the tag"},
     {"<a·title=it's··x>", "<a·title=it's·x>", "a quote inside an unquoted value is a byte"},
-    {"<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d··e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d·e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+    {"<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d··e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "<a·title=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx·b\"c>d·e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
      "a quote after a long value and no '=' is a byte"},
-    {"<a·href·=··\"x··y\">", "<a·href·=·\"x··y\">", "whitespace around '='"},
+    {"<a·href=\"x/\">·<br·/>·<IMG·src=\"a.png\"·/>·<x·a=\"b\"·/>·<x·a·/>",
+     "<a·href=x/>·<br>·<IMG·src=a.png>·<x·a=b·/>·<x·a/>",
+     "a void element's slash goes; elsewhere a space stays before '/>' after an unquoted value"},
+    {"<input·value=\"\"·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
+     "<input·value=\"\"·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
+     "values that need their quotes keep them"},
+    {"<a·title='x'b·c=\"d\"e>", "<a·title='x'b·c=\"d\"e>", "a value right before a name keeps its quotes"},
+    {"<p·class=\"a\"·>x</p··>·<a·b·/>·<a·/·b>·<a·b·=·c>", "<p·class=a>x</p>·<a·b/>·<a·/·b>·<a·b=c>",
+     "whitespace before '>' and '/>' and around '=' goes"},
+    {"<a·href=x·/>·<a·b=·/>", "<a·href=x·/>·<a·b=/>", "unquoted values stay as they are"},
+    {"<a·href·=··\"x··y\">", "<a·href=\"x··y\">", "whitespace around '='"},
     {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
-    {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p><p>y</p>", "comment between blocks"},
+    {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p>·<p>y</p>", "comment between blocks"},
     {"x<!---->y", "xy", "empty comment"},
     {"a<!-->b", "a<!-->b", "abruptly closed comment stays"},
     {"a<!--->b", "a<!--->b", "abruptly closed comment with a dash stays"},
     {"a<!--·x·--!>·b·-->c", "a<!--·x·--!>·b·-->c", "a comment that browsers end early stays"},
     {"<!--[if·IE]>··<p>x</p>··<![endif]-->", "<!--[if·IE]>··<p>x</p>··<![endif]-->",
      "conditional comment"},
-    {"<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "<!--[if·!IE]><!--><p>x</p><!--<![endif]-->",
+    {"a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->",
      "downlevel-revealed conditional comment"},
-    {"<![if·!IE]>··x··<![endif]>", "<![if·!IE]>·x·<![endif]>", "downlevel-revealed brackets"},
+    {"a<![if·!IE]>··x··<![endif]>", "a<![if·!IE]>·x·<![endif]>", "downlevel-revealed brackets"},
     {"<!--#include·virtual=\"a.html\"·-->", "<!--#include·virtual=\"a.html\"·-->", "include"},
     {"<?php··echo·'a··b';·?>··x", "<?php··echo·'a··b';·?>·x", "php block"},
     {"<%··Response.Write(\"a\")·%>", "<%··Response.Write(\"a\")·%>", "asp block"},
     {"a·<?php·echo·1;", "a·<?php·echo·1;", "php block to the end of the file"},
     {"<![CDATA[··a␊<b>··]]>", "<![CDATA[··a␊<b>··]]>", "CDATA section"},
-    {"<pre>·a␊··b␍␊</pre>·x", "<pre>·a␊··b␍␊</pre>x", "pre contents byte for byte"},
+    {"<pre>·a␊··b␍␊</pre>·x", "<pre>·a␊··b␍␊</pre>·x", "pre contents byte for byte"},
     {"<PRE·class=x>a··<b>b</b>··</Pre>", "<PRE·class=x>a··<b>b</b>··</Pre>", "pre in any case"},
     {"<pre>a·<!--·</pre>·-->··b</pre>", "<pre>a·<!--·</pre>·-->··b</pre>", "comment in pre"},
     {"<pre>a<pre>··b</pre>··c</pre>", "<pre>a<pre>··b</pre>··c</pre>", "nested pre"},
@@ -116,22 +127,76 @@ const SafeCase kMarkupCases[] = {
      "script with a line comment and a markup comment"},
     {"<script>a=\"</scripts>\"··</SCRIPT>", "<script>a=\"</scripts>\"··</SCRIPT>",
      "script ends at its own end tag"},
-    {"<style>·a··{·}·</style>", "<style>·a··{·}·</style>", "style"},
+    {"<style>·a··{·}·</style>", "<style>a{}</style>", "a style element's contents are a style sheet"},
+    {"<STYLE·media=print>␊/*·c·*/·p··{·color:·\"a··b\"·}␊</styles></Style␊>",
+     "<STYLE·media=print>p{color:\"a··b\"}</styles></Style>",
+     "style sheet rules in a style element, up to its own end tag"},
+    {"<style>·a··{·}·</style", "<style>·a··{·}·</style", "an unclosed style element stays"},
     {"<script>·x··", "<script>·x··", "unclosed script keeps the rest"},
     {"a··<!--·open··", "a·<!--·open··", "unclosed comment keeps the rest"},
-    {"a··<div·class=\"x··", "a<div·class=\"x··", "unclosed tag keeps the rest"},
+    {"a··<div·class=\"x··", "a·<div·class=\"x··", "unclosed tag keeps the rest"},
     {"a··<span··id=x", "a·<span··id=x", "unclosed inline tag keeps the rest"},
-    {"<!DOCTYPE··html>␊<html>", "<!DOCTYPE··html><html>", "doctype kept, html is a block"},
     {"1·<·2··and·3>2", "1·<·2·and·3>2", "a '<' that starts no tag is text"},
     {"a</·b>", "a</·b>", "'</' without a name"},
     {"a<", "a<", "'<' at the end"},
     {"x\f·y", "x·y", "form feed is whitespace"},
+    {"<ul><li>a</li><li>b</li></ul>", "<ul><li>a<li>b</ul>", "list items end at the next or the list's end"},
+    {"<ul><li>a</li>·<li>b</li>·</ul>", "<ul><li>a</li>·<li>b</li>·</ul>",
+     "an end tag stays before whitespace"},
+    {"<ul><li>a</li><!--c--><li>b</li></ul>", "<ul><li>a</li><li>b</ul>", "and before a comment"},
+    {"<OL><li>a</LI></ol>", "<OL><li>a</ol>", "names in any case"},
+    {"<ul><li>a<li>b</li></ul>", "<ul><li>a<li>b</ul>", "an item closed by the next one"},
+    {"<ul><li><span>a</span></li><li><div>b</li></ul>", "<ul><li><span>a</span><li><div>b</li></ul>",
+     "an end tag that closes more than the current node stays, and all after it"},
+    {"<div><p>a</p></div><p>b</p><hr><p>c</p><ul>", "<div><p>a</div><p>b<hr><p>c<ul>",
+     "paragraphs end before blocks and at their parent's end"},
+    {"<p>a<div>b</div></p><div>", "<p>a<div>b</div></p><div>",
+     "a paragraph the parser closed: its stray end tag makes one"},
+    {"<p>a<b>b</p><div>", "<p>a<b>b</p><div>", "a paragraph with an open element stays"},
+    {"<p>a</p><table>", "<p>a</p><table>", "a table closes a paragraph in some modes only"},
+    {"<form><p>a</p><form></form>", "<form><p>a</p><form></form>",
+     "a form inside a form is ignored, and closes nothing"},
+    {"<dl><dt>a</dt><dd>b</dd><dt>c</dt><dd>d</dd></dl>", "<dl><dt>a<dd>b<dt>c<dd>d</dl>",
+     "definition lists"},
+    {"<table><tr><td>1</td><td>2</td></tr><tr><th>3</th></tr></table>",
+     "<table><tr><td>1<td>2<tr><th>3</table>", "table rows and cells"},
+    {"<table><thead><tr><th>h</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>",
+     "<table><thead><tr><th>h<tbody><tr><td>1</table>", "table sections"},
+    {"<select><option>a</option><option>b</option></select>",
+     "<select><option>a</option><option>b</option></select>", "options keep theirs"},
+    {"<svg><p>x</p></svg><ul><li>a</li></ul>", "<svg><p>x</p></svg><ul><li>a</li></ul>",
+     "HTML names inside SVG: the picture is lost"},
+    {"<noscript>··<ul><li>a</li></ul>··<style>a··{}</style></noscript>··<iframe>··x</iframe>··",
+     "<noscript>··<ul><li>a</li></ul>··<style>a··{}</style></noscript>·<iframe>··x</iframe>·",
+     "noscript and iframe may be text to the parser: copied"},
+    {"<ul><li>a</li><li·class=x>b</li><link></ul>", "<ul><li>a<li·class=x>b</li><link></ul>",
+     "a name that only starts like li"},
+    {"<p·style=\"white-space:pre\">··a␊</p>··b", "<p·style=white-space:pre>··a␊</p>··b",
+     "a style attribute that names white-space keeps the page's whitespace"},
+    {"a··<style>.x{White-Space:pre}</style>··b␊⇥c", "a·<style>.x{White-Space:pre}</style>··b␊⇥c",
+     "so does a style element"},
+    {"<style>white-spac</style>e··b", "<style>white-spac</style>e·b",
+     "the word must stand inside the style element"},
+    {"<text·xml:space=preserve>··a</text>", "<text·xml:space=preserve>··a</text>",
+     "SVG's xml:space"},
+    {"<a·title=\"whitespace·space\">··b", "<a·title=\"whitespace·space\">·b",
+     "other words with 'space'"},
     {"a\xc2\xa0·b", "a\xc2\xa0·b", "no-break space is no whitespace"},
 };
 
 const SafeCase kCssCases[] = {
     {"∅", "∅", "empty text"},
-    {"a··{␍␊⇥color:·red;␊}␊", "a·{·color:·red;·}", "runs become one space, ends go"},
+    {"a··{␍␊⇥color:·red;␊}␊", "a{color:red}", "runs go beside punctuation, and ends"},
+    {"a··b·,·c··>·d·:hover·{·margin:·1px··-2px·!important·;·b:·c·;·}",
+     "a·b,c>d·:hover{margin:1px·-2px!important;b:c}",
+     "a run that separates stays one space; the last ';' of a block goes"},
+    {"a{width:calc(·1px·+·2px·);background:url(·a.png·)·no-repeat}",
+     "a{width:calc(1px·+·2px);background:url(a.png)·no-repeat}", "calc() keeps its spaces"},
+    {"a{b:c;/*·x·*/}·d{e:\"f;\"}·g{h:i\\;}", "a{b:c;}d{e:\"f;\"}g{h:i\\;}",
+     "a ';' before a comment, in a string or escaped stays"},
+    {"a\\,·b{}·@media·screen·and·(min-width:·1px){a{b:c}}",
+     "a\\,·b{}@media·screen·and·(min-width:1px){a{b:c}}",
+     "an escaped comma glues nothing; 'and (' stays apart"},
     {"/*·c·*/a{}/*·d·*/", "a{}", "comments go"},
     {"a·/*·c·*/·b", "a·b", "runs around a comment are one"},
     {"/*!·licence··*/a", "/*!·licence··*/a", "/*! comments stay"},
@@ -146,10 +211,49 @@ const SafeCase kCssCases[] = {
     {"a/", "a/", "'/' at the end"},
 };
 
+// Pages from their start, where whitespace before the body goes.
+const SafeCase kPageStartCases[] = {
+    {"·␍␊a·␊", "a·", "whitespace at the start of the text goes"},
+    {"<!DOCTYPE··html>␊<html·lang=en>␊<HEAD>␊··<title>·T··x·</title>␊<meta·charset=utf-8>·"
+     "<!--·c·-->␊<link·rel=x>␊<base·href=y>␊<style>a{}</style>␊<script>b()</script>␊</head>␊"
+     "<body>␊<p>x</p>␊</body>␊</html>␊",
+     "<!DOCTYPE··html><html·lang=en><HEAD><title>·T··x·</title><meta·charset=utf-8><link·rel=x>"
+     "<base·href=y><style>a{}</style><script>b()</script><body>·<p>x</p>·",
+     "a whole page: runs go up to the body and are one space from it on"},
+    {"<link·rel=x>··text··<meta·y>·z", "<link·rel=x>text·<meta·y>·z", "text starts the body"},
+    {"<meta·x>·<div>·y", "<meta·x><div>·y", "a tag that is not head content starts the body"},
+    {"<script>a</script>·<noscript>·x</noscript>·", "<script>a</script><noscript>·x</noscript>·",
+     "noscript may show: it starts the body"},
+    {"<title>·a</TITLE>·␊<p>", "<title>·a</TITLE><p>", "a title's text is kept"},
+    {"<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "<!--[if·!IE]><!--><p>x</p>·<!--<![endif]-->",
+     "a conditional comment shows nothing"},
+    {"<?php·x·?>·<html>", "<?php·x·?>·<html>", "a server block may print text"},
+    {"<!--#include·virtual=\"a\"·-->·<html>", "<!--#include·virtual=\"a\"·-->·<html>",
+     "an include prints text"},
+    {"</head>··<body>··x", "</head><body>·x", "between head and body"},
+    {"<html>··</html>··", "<html>·", "an end tag of html starts the body"},
+    {"<html><head><title>t</title></head><body><p>x</p></body></html>",
+     "<html><head><title>t</title><body><p>x</p>", "head, body and html end where nothing follows"},
+    {"<head><title>t</title></head>␊<!--c-->␊<body>", "<head><title>t</title></head><body>",
+     "head's end tag stays before a comment"},
+    {"<body><p>x</p></body><!--[if·IE]>y<![endif]-->",
+     "<body><p>x</p></body><!--[if·IE]>y<![endif]-->", "so does body's"},
+    {"<?xml·version=\"1.0\"?><ul><li>a</li><li>b</li></ul>",
+     "<?xml·version=\"1.0\"?><ul><li>a</li><li>b</li></ul>", "XML keeps its end tags"},
+    {"<pre>␊a</pre>·", "<pre>␊a</pre>·", "pre starts the body"},
+    {"<?xml·version=\"1.0\"?>␊<a·b=\"c\"··/>", "<?xml·version=\"1.0\"?><a·b=\"c\"·/>",
+     "an XML document keeps its quotes"},
+    {"<?xml-stylesheet·href=\"x\"?><a·b=\"c\">", "<?xml-stylesheet·href=\"x\"?><a·b=c>",
+     "a processing instruction is no XML prolog"},
+    {"<?xml·version=\"1.0\"?><style>·a··{}</style>", "<?xml·version=\"1.0\"?><style>·a··{}</style>",
+     "an XML document's style element is left as it is"},
+};
+
 using CaseParam = std::tuple<std::string, SafeCase>;
 
 class SafeMarkupTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeCssTable : public ::testing::TestWithParam<CaseParam> {};
+class SafePageStartTable : public ::testing::TestWithParam<CaseParam> {};
 
 void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCase& c) {
     const std::string in = Bytes(c.input);
@@ -174,13 +278,23 @@ void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCa
 
 TEST_P(SafeMarkupTable, GivesTheDocumentedOutput) {
     const auto& [name, c] = GetParam();
-    // The prefix's "<b>" is inline, so the case's leading whitespace is kept after it; cases
-    // that start with whitespace are checked whole without a prefix only.
-    if (Bytes(c.input).starts_with(' ') || Bytes(c.input).starts_with('\r')) {
-        EXPECT_EQ(Whole(SafeKernelNamed(name).markup, Bytes(c.input)), Bytes(c.output));
-        return;
-    }
     ExpectCase(SafeKernelNamed(name).markup, name, c);
+}
+
+// Whole, and in pieces; shifted across a vector block by a doctype that keeps the start.
+TEST_P(SafePageStartTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    const SafeFilterFunction filter = SafeKernelNamed(name).markup;
+    const std::string in = Bytes(c.input);
+    const std::string expected = Bytes(c.output);
+    for (std::size_t shift : {0u, 50u, 114u}) {
+        const std::string prefix = shift == 0 ? "" : "<!DOCTYPE " + std::string(shift, 'd') + ">";
+        EXPECT_EQ(Whole(filter, prefix + in), prefix + expected) << name << ": " << c.shows;
+    }
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected) << name << " cut at " << cut << ": "
+                                                             << c.shows;
+    }
 }
 
 TEST_P(SafeCssTable, GivesTheDocumentedOutput) {
@@ -197,6 +311,9 @@ TEST_P(SafeCssTable, GivesTheDocumentedOutput) {
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeMarkupTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kMarkupCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafePageStartTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kPageStartCases)));
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeCssTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kCssCases)));
@@ -229,7 +346,8 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
         "\n",    "\t",      "word",    "=",       "\"",        "'",         "<p>",    "</p>",
         "<pre>", "</pre>",  "<b>",     "</b>",    "<script>",  "</script>", "<?",     "?>",
         "<%",    "%>",      "<![CDATA[", "]]>",   "<!--[if IE]>", "<![endif]-->", "<div class=\"a\">",
-        "<!--#", "--!>",    "<!DOCTYPE html>", "<textarea>", "</textarea>", "x", "\xc3\xa9"};
+        "<!--#", "--!>",    "<!DOCTYPE html>", "<textarea>", "</textarea>", "x", "\xc3\xa9",
+        "<style>", "</style>", "white-", "space", "<head>", "<title>", "</title>", "<meta>"};
     std::vector<double> dense(pieces.size(), 1.0);
     std::vector<double> sparse(pieces.size(), 0.3);
     sparse[10] = 30;  // words

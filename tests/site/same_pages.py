@@ -2,11 +2,13 @@
 """Checks that `tersanova-cli --safe` changes nothing a browser shows or runs.
 
 Copies a site to a temporary folder, compresses the copy in place with `-s -r`, and compares
-every page with its original through Python's HTML parser: the same tags and attributes, the
-same text inside pre, textarea, script and style, the same rendered text elsewhere (whitespace
-runs as one space, none beside block elements), the same kept comments, server blocks and
-CDATA sections byte for byte. Style sheets keep their strings, /*! */ comments and tokens; plain
-text files stay byte for byte.
+every page with its original through Python's HTML parser: the same start tags and attributes,
+the same end tags but those the HTML parser does not need (li, p, dt, dd, table parts, head,
+body, html), the same text inside pre, textarea and script, the same style sheet tokens inside
+style, the same rendered text elsewhere (whitespace runs as one space, none beside block
+elements), the same kept comments, server blocks and CDATA sections byte for byte. Style sheets
+keep their strings, /*! */ comments and tokens; plain text files stay byte for byte. What a
+browser shows is checked by same_in_browser.py.
 
     same_pages.py CLI SITE [OPTION]   exit status 0 when every page is the same, 1 otherwise
 
@@ -24,7 +26,13 @@ BLOCKS = set("""address article aside base blockquote body caption center col co
 dialog dir div dl dt fieldset figcaption figure footer form frame frameset h1 h2 h3 h4 h5 h6 head
 header hgroup hr html legend li link listing main menu meta nav ol optgroup option p pre search
 section summary table tbody td tfoot th thead title tr ul""".split())
-RAW = {"pre", "textarea", "script", "style", "xmp", "listing", "plaintext"}
+RAW = {"pre", "textarea", "script", "style", "xmp", "listing", "plaintext", "noscript", "iframe",
+       "noembed", "noframes"}
+HEAD_CONTENT = {"html", "head", "title", "meta", "link", "base", "basefont", "bgsound", "style",
+                "script"}
+# End tags the safe profile may leave out where the parser closes the element anyway.
+OPTIONAL_END = {"li", "p", "dt", "dd", "td", "th", "tr", "thead", "tbody", "tfoot", "head",
+                "body", "html"}
 MARKUP = (".htm", ".html", ".jhtml", ".jhtm", ".php", ".php3", ".php4", ".phtm", ".pht",
           ".shtml", ".shtm", ".sht", ".asp", ".cfml", ".cfm", ".xml")
 SPACE = re.compile(r"[ \t\n\r\f]+")
@@ -45,6 +53,7 @@ class Page(html.parser.HTMLParser):
         self.events = []
         self.text = ""
         self.raw = 0
+        self.raw_names = []
 
     def flush(self):
         if self.text:
@@ -56,24 +65,28 @@ class Page(html.parser.HTMLParser):
         self.events.append(("start", tag, attrs))
         if tag in RAW:
             self.raw += 1
+            self.raw_names.append(tag)
 
     def handle_startendtag(self, tag, attrs):
         self.flush()
         self.events.append(("start", tag, attrs))
 
     def handle_endtag(self, tag):
-        self.flush()
-        self.events.append(("end", tag))
+        if tag not in OPTIONAL_END:  # text on both sides of one that may go is one text
+            self.flush()
+            self.events.append(("end", tag))
         if tag in RAW and self.raw:
             self.raw -= 1
+            self.raw_names.pop()
 
     def handle_data(self, data):
         if self.raw:
             self.flush()
-            if self.events and self.events[-1][0] == "raw":
-                self.events[-1] = ("raw", self.events[-1][1] + data)
+            kind = "css" if self.raw_names and self.raw_names[-1] == "style" else "raw"
+            if self.events and self.events[-1][0] == kind:
+                self.events[-1] = (kind, self.events[-1][1] + data)
             else:
-                self.events.append(("raw", data))
+                self.events.append((kind, data))
         else:
             self.text += data
 
@@ -107,7 +120,19 @@ def rendered(source):
     page.flush()
     events = page.events
     out = []
+    before_body = True  # whitespace before the body is never rendered
     for k, event in enumerate(events):
+        if event[0] == "start" and event[1] not in HEAD_CONTENT:
+            before_body = False
+        if event[0] == "text" and before_body and not SPACE.sub("", event[1]):
+            continue
+        in_title = k > 0 and events[k - 1][:2] == ("start", "title")
+        prolog = event[0] == "pi" and event[1].startswith("xml ")
+        if event[0] in ("text", "pi") and SPACE.sub("", event[1]) and not (in_title or prolog):
+            before_body = False
+        if event[0] == "css":
+            out.append(("css", css_tokens(event[1])))
+            continue
         if event[0] != "text":
             out.append(event)
             continue
@@ -121,12 +146,13 @@ def rendered(source):
     return out
 
 
+GLUE = re.compile(r"([{};,>:()!])")
 CSS_PIECE = re.compile(r'"(?:\\.|[^"\\])*"?|\'(?:\\.|[^\'\\])*\'?|/\*.*?(?:\*/|\Z)|[^"\'/]+|/',
                        re.S)
 
 
 def css_tokens(source):
-    """Strings, kept comments and the whitespace-separated words between them, in order."""
+    """Strings, kept comments, punctuation and the whitespace-separated words between them."""
     tokens = []
     words = ""
     for piece in CSS_PIECE.findall(source):
@@ -137,7 +163,15 @@ def css_tokens(source):
             words = ""
         else:
             words += piece
-    return tokens + words.split()
+    tokens += words.split()
+    # Whitespace beside punctuation separates nothing, nor does a block's last ';'.
+    out = []
+    for token in tokens:
+        if token[0] in "\"'" or token.startswith("/*"):
+            out.append(token)
+        else:
+            out += GLUE.sub(r" \1 ", token).split()
+    return [t for k, t in enumerate(out) if not (t == ";" and out[k + 1:k + 2] == ["}"])]
 
 
 def first_difference(a, b):
