@@ -51,10 +51,9 @@ struct SafeState {
     std::uint64_t open_head[kOpenMost]{};
     std::uint32_t open_tail[kOpenMost]{};
     std::uint16_t open_flags[kOpenMost]{};
-    bool after_name = false;      // style sheets: the output so far ends in a name character
-    bool after_glue = false;      // style sheets: ... in punctuation whitespace may join
+    bool after_name = false;  // style sheets: the output so far ends in a name character
+    bool after_glue = false;  // style sheets: ... in punctuation whitespace may join
 };
-
 
 // One filter operation: filters src[0, n) into dst, which has room for n bytes and does not
 // overlap src. With `last` unset it may stop short where what follows decides the output (a

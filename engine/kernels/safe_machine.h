@@ -22,9 +22,7 @@ namespace {
 
 using std::size_t;
 
-inline bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -46,9 +44,9 @@ struct RawElement {
     size_t length;
 };
 inline constexpr RawElement kRawElements[] = {
-    {"pre", 3},     {"textarea", 8}, {"script", 6},    {"style", 5},
-    {"xmp", 3},     {"listing", 7},  {"plaintext", 9}, {"title", 5},
-    {"noscript", 8}, {"iframe", 6},  {"noembed", 7},   {"noframes", 8},
+    {"pre", 3},      {"textarea", 8}, {"script", 6},    {"style", 5},
+    {"xmp", 3},      {"listing", 7},  {"plaintext", 9}, {"title", 5},
+    {"noscript", 8}, {"iframe", 6},   {"noembed", 7},   {"noframes", 8},
 };
 inline constexpr std::uint8_t kPre = 0;
 inline constexpr std::uint8_t kListing = 5;
@@ -84,13 +82,13 @@ inline constexpr const char* kHeadElements[] = {
 
 // What the HTML parser does with an element, as far as leaving out end tags needs to know.
 enum ElementFlag : std::uint16_t {
-    kVoid = 1,          // has no contents and no end tag
-    kSpecial = 2,       // the parser's "special" category
-    kClosesP = 4,       // its start tag closes an open p (in button scope)
-    kScope = 8,         // bounds the scope a p is looked for in (button scope)
-    kEndClosesP = 16,   // its end tag closes a p inside it first
-    kHeading = 32,      // h1 to h6
-    kKnown = 64,        // any name the table holds
+    kVoid = 1,         // has no contents and no end tag
+    kSpecial = 2,      // the parser's "special" category
+    kClosesP = 4,      // its start tag closes an open p (in button scope)
+    kScope = 8,        // bounds the scope a p is looked for in (button scope)
+    kEndClosesP = 16,  // its end tag closes a p inside it first
+    kHeading = 32,     // h1 to h6
+    kKnown = 64,       // any name the table holds
 };
 
 // What a tag's name tells the machine: its role, the element whose contents are copied (its
@@ -102,40 +100,44 @@ struct NameKind {
 };
 
 inline constexpr const char* kVoidElements[] = {
-    "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track",
-    "wbr", "param", "keygen", "basefont", "bgsound", "frame",
+    "area", "base",   "br",    "col", "embed", "hr",     "img",      "input",   "link",
+    "meta", "source", "track", "wbr", "param", "keygen", "basefont", "bgsound", "frame",
 };
 inline constexpr const char* kSpecialElements[] = {
-    "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote",
-    "body", "br", "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div",
-    "dl", "dt", "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame",
-    "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html",
-    "iframe", "img", "input", "keygen", "li", "link", "listing", "main", "marquee", "menu",
-    "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext",
-    "pre", "script", "search", "section", "select", "source", "style", "summary", "table",
-    "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul",
-    "wbr", "xmp", "mi", "mo", "mn", "ms", "mtext", "desc",
+    "address",    "applet",   "area",   "article", "aside",     "base",     "basefont", "bgsound",
+    "blockquote", "body",     "br",     "button",  "caption",   "center",   "col",      "colgroup",
+    "dd",         "details",  "dir",    "div",     "dl",        "dt",       "embed",    "fieldset",
+    "figcaption", "figure",   "footer", "form",    "frame",     "frameset", "h1",       "h2",
+    "h3",         "h4",       "h5",     "h6",      "head",      "header",   "hgroup",   "hr",
+    "html",       "iframe",   "img",    "input",   "keygen",    "li",       "link",     "listing",
+    "main",       "marquee",  "menu",   "meta",    "nav",       "noembed",  "noframes", "noscript",
+    "object",     "ol",       "p",      "param",   "plaintext", "pre",      "script",   "search",
+    "section",    "select",   "source", "style",   "summary",   "table",    "tbody",    "td",
+    "template",   "textarea", "tfoot",  "th",      "thead",     "title",    "tr",       "track",
+    "ul",         "wbr",      "xmp",    "mi",      "mo",        "mn",       "ms",       "mtext",
+    "desc",
 };
 inline constexpr const char* kClosesPElements[] = {
-    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
-    "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
-    "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "p", "pre", "search",
-    "section", "summary", "ul", "listing", "xmp", "plaintext",
+    "address", "article", "aside",    "blockquote", "center",    "details", "dialog", "dir",
+    "div",     "dl",      "fieldset", "figcaption", "figure",    "footer",  "form",   "h1",
+    "h2",      "h3",      "h4",       "h5",         "h6",        "header",  "hgroup", "hr",
+    "main",    "menu",    "nav",      "ol",         "p",         "pre",     "search", "section",
+    "summary", "ul",      "listing",  "xmp",        "plaintext",
 };
 inline constexpr const char* kScopeElements[] = {
-    "applet", "button", "caption", "html", "marquee", "object", "table", "td", "th", "template",
-    "svg", "math",
+    "applet", "button", "caption", "html",     "marquee", "object",
+    "table",  "td",     "th",      "template", "svg",     "math",
 };
 inline constexpr const char* kEndClosesPElements[] = {
-    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
-    "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main",
-    "menu", "nav", "ol", "pre", "search", "section", "summary", "ul", "li", "dd", "dt", "td",
-    "th", "caption",
+    "address", "article", "aside",    "blockquote", "center", "details", "dialog", "dir",
+    "div",     "dl",      "fieldset", "figcaption", "figure", "footer",  "header", "hgroup",
+    "listing", "main",    "menu",     "nav",        "ol",     "pre",     "search", "section",
+    "summary", "ul",      "li",       "dd",         "dt",     "td",      "th",     "caption",
 };
 // Names the end tag rules compare with one by one, known so that their keys are exact.
 inline constexpr const char* kOtherElements[] = {
-    "tbody", "thead", "tfoot", "tr", "option", "optgroup", "a", "nobr", "rb", "rt", "rp", "rtc",
-    "image", "svg", "math", "select", "frameset",
+    "tbody", "thead", "tfoot", "tr",    "option", "optgroup", "a",      "nobr",     "rb",
+    "rt",    "rp",    "rtc",   "image", "svg",    "math",     "select", "frameset",
 };
 
 // A tag name of up to 10 bytes in lower case as two numbers: its first 8 bytes (byte k at bits
@@ -156,7 +158,8 @@ constexpr NameKey KeyOfLowerName(const char* name, size_t length) {
     }
     key.tail = static_cast<std::uint32_t>(length) << 16;
     for (size_t k = 8; k < length; ++k) {
-        key.tail |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[k])) << (8 * (k - 8));
+        key.tail |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[k]))
+                    << (8 * (k - 8));
     }
     return key;
 }
@@ -165,8 +168,8 @@ constexpr NameKey KeyOfLowerName(const char* name, size_t length) {
 inline std::uint64_t LowerEight(std::uint64_t x) {
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     const std::uint64_t low = x & ~kHigh;
-    const std::uint64_t from_a = low + 0x3F3F3F3F3F3F3F3FULL;   // high bit: at least 'A'
-    const std::uint64_t past_z = low + 0x2525252525252525ULL;   // high bit: past 'Z'
+    const std::uint64_t from_a = low + 0x3F3F3F3F3F3F3F3FULL;  // high bit: at least 'A'
+    const std::uint64_t past_z = low + 0x2525252525252525ULL;  // high bit: past 'Z'
     const std::uint64_t capital = from_a & ~past_z & ~x & kHigh;
     return x | capital >> 2;
 }
@@ -550,8 +553,8 @@ class MarkupMachine : MachinePlace {
         }
         // A doctype and the like (browsers read the rest as comments), up to its '>'.
         const void* gt = std::memchr(p, '>', available);
-        return KeepUnshown(gt == nullptr ? 0
-                                         : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
+        return KeepUnshown(
+            gt == nullptr ? 0 : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
     }
 
     bool Tag(bool end_tag, size_t name_at) {
@@ -792,7 +795,6 @@ class MarkupMachine : MachinePlace {
         }
         state_.matched = matched;
     }
-
 };
 
 inline bool IsNameByte(char c) {
@@ -886,8 +888,7 @@ class CssMachine : MachinePlace {
             if (end == 0) return Keep(0);
             if (end == n_ && !last_) return false;  // what follows tells whether it separates
             // A comment between two name characters keeps them apart: it stays, emptied.
-            const bool separates = !space_open_ && LastWasName() && end < n_ &&
-                                   IsNameByte(s_[end]);
+            const bool separates = !space_open_ && LastWasName() && end < n_ && IsNameByte(s_[end]);
             if (separates) {
                 std::memcpy(d_ + out_, "/**/", 4);
                 out_ += 4;

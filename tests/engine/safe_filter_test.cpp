@@ -1,10 +1,11 @@
+#include "engine/safe_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/filter_choice.h"
 #include "engine/filter_text.h"
-#include "engine/safe_filter.h"
 
 namespace tersanova {
 namespace {

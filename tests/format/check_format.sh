@@ -1,14 +1,12 @@
 #!/bin/sh
 # Fails when a C++ file of the tree differs from what clang-format makes of it with the
-# repository's .clang-format, and names each such file. Files named in NOT_YET_FORMATTED (one
-# path a line, relative to the tree; '#' starts a comment) are passed over and listed. Skips (77),
+# repository's .clang-format, and names each such file. Skips (77),
 # saying why, without clang-format or with another major version than the tree is formatted with:
 # versions format some lines differently.
-# Usage: check_format.sh SOURCE_DIR CLANG_FORMAT NOT_YET_FORMATTED
+# Usage: check_format.sh SOURCE_DIR CLANG_FORMAT
 set -u
 tree=$1
 clang_format=$2
-pending=$3
 wanted_major=14
 
 if ! command -v "$clang_format" >/dev/null 2>&1; then
@@ -26,10 +24,6 @@ failures=0
 checked=0
 for file in $(find system engine files batch cli ui app resources bench fuzz tests \
                   \( -name '*.cpp' -o -name '*.h' \) -type f | sort); do
-    if sed 's/#.*//; s/[[:space:]]*$//; s/^[[:space:]]*//' "$pending" | grep -Fqx "$file"; then
-        echo "not yet formatted, passed over: $file"
-        continue
-    fi
     checked=$((checked + 1))
     if ! "$clang_format" --style=file --dry-run --Werror "$file" >/dev/null 2>&1; then
         echo "FAIL: $file differs from clang-format's output (clang-format -i $file)"

@@ -88,7 +88,10 @@ const SafeCase kMarkupCases[] = {
     {"<a·title=\"a··b␊c\">", "<a·title=\"a··b␊c\">", "quoted values stay byte for byte"},
     {"<a·title=\"x>y··z\">", "<a·title=\"x>y··z\">", "a '>' inside quotes does not end the tag"},
     {"<a·title=it's··x>", "<a·title=it's·x>", "a quote inside an unquoted value is a byte"},
-    {"<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d··e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "<a·title=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx·b\"c>d·e\">fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+    {"<a·title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"·b\"c>d··e\">"
+     "fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+     "<a·title=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx·b\"c>d·e\">"
+     "fyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
      "a quote after a long value and no '=' is a byte"},
     {"<a·href=\"x/\">·<br·/>·<IMG·src=\"a.png\"·/>·<x·a=\"b\"·/>·<x·a·/>",
      "<a·href=x/>·<br>·<IMG·src=a.png>·<x·a=b·/>·<x·a/>",
@@ -96,7 +99,8 @@ const SafeCase kMarkupCases[] = {
     {"<input·value=\"\"·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
      "<input·value=\"\"·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
      "values that need their quotes keep them"},
-    {"<a·title='x'b·c=\"d\"e>", "<a·title='x'b·c=\"d\"e>", "a value right before a name keeps its quotes"},
+    {"<a·title='x'b·c=\"d\"e>", "<a·title='x'b·c=\"d\"e>",
+     "a value right before a name keeps its quotes"},
     {"<p·class=\"a\"·>x</p··>·<a·b·/>·<a·/·b>·<a·b·=·c>", "<p·class=a>x</p>·<a·b/>·<a·/·b>·<a·b=c>",
      "whitespace before '>' and '/>' and around '=' goes"},
     {"<a·href=x·/>·<a·b=·/>", "<a·href=x·/>·<a·b=/>", "unquoted values stay as they are"},
@@ -109,8 +113,8 @@ const SafeCase kMarkupCases[] = {
     {"a<!--·x·--!>·b·-->c", "a<!--·x·--!>·b·-->c", "a comment that browsers end early stays"},
     {"<!--[if·IE]>··<p>x</p>··<![endif]-->", "<!--[if·IE]>··<p>x</p>··<![endif]-->",
      "conditional comment"},
-    {"a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->",
-     "downlevel-revealed conditional comment"},
+    {"a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->",
+     "a<!--[if·!IE]><!-->·<p>x</p>·<!--<![endif]-->", "downlevel-revealed conditional comment"},
     {"a<![if·!IE]>··x··<![endif]>", "a<![if·!IE]>·x·<![endif]>", "downlevel-revealed brackets"},
     {"<!--#include·virtual=\"a.html\"·-->", "<!--#include·virtual=\"a.html\"·-->", "include"},
     {"<?php··echo·'a··b';·?>··x", "<?php··echo·'a··b';·?>·x", "php block"},
@@ -127,7 +131,8 @@ const SafeCase kMarkupCases[] = {
      "script with a line comment and a markup comment"},
     {"<script>a=\"</scripts>\"··</SCRIPT>", "<script>a=\"</scripts>\"··</SCRIPT>",
      "script ends at its own end tag"},
-    {"<style>·a··{·}·</style>", "<style>a{}</style>", "a style element's contents are a style sheet"},
+    {"<style>·a··{·}·</style>", "<style>a{}</style>",
+     "a style element's contents are a style sheet"},
     {"<STYLE·media=print>␊/*·c·*/·p··{·color:·\"a··b\"·}␊</styles></Style␊>",
      "<STYLE·media=print>p{color:\"a··b\"}</styles></Style>",
      "style sheet rules in a style element, up to its own end tag"},
@@ -140,13 +145,15 @@ const SafeCase kMarkupCases[] = {
     {"a</·b>", "a</·b>", "'</' without a name"},
     {"a<", "a<", "'<' at the end"},
     {"x\f·y", "x·y", "form feed is whitespace"},
-    {"<ul><li>a</li><li>b</li></ul>", "<ul><li>a<li>b</ul>", "list items end at the next or the list's end"},
+    {"<ul><li>a</li><li>b</li></ul>", "<ul><li>a<li>b</ul>",
+     "list items end at the next or the list's end"},
     {"<ul><li>a</li>·<li>b</li>·</ul>", "<ul><li>a</li>·<li>b</li>·</ul>",
      "an end tag stays before whitespace"},
     {"<ul><li>a</li><!--c--><li>b</li></ul>", "<ul><li>a</li><li>b</ul>", "and before a comment"},
     {"<OL><li>a</LI></ol>", "<OL><li>a</ol>", "names in any case"},
     {"<ul><li>a<li>b</li></ul>", "<ul><li>a<li>b</ul>", "an item closed by the next one"},
-    {"<ul><li><span>a</span></li><li><div>b</li></ul>", "<ul><li><span>a</span><li><div>b</li></ul>",
+    {"<ul><li><span>a</span></li><li><div>b</li></ul>",
+     "<ul><li><span>a</span><li><div>b</li></ul>",
      "an end tag that closes more than the current node stays, and all after it"},
     {"<div><p>a</p></div><p>b</p><hr><p>c</p><ul>", "<div><p>a</div><p>b<hr><p>c<ul>",
      "paragraphs end before blocks and at their parent's end"},
@@ -266,8 +273,8 @@ void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCa
     }
     // In pieces cut at every place, then at random pairs of places.
     for (std::size_t cut = 0; cut <= in.size(); ++cut) {
-        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected) << name << " cut at " << cut << ": "
-                                                             << c.shows;
+        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected)
+            << name << " cut at " << cut << ": " << c.shows;
     }
     std::mt19937 rng(12);
     for (int round = 0; round < 20; ++round) {
@@ -292,8 +299,8 @@ TEST_P(SafePageStartTable, GivesTheDocumentedOutput) {
         EXPECT_EQ(Whole(filter, prefix + in), prefix + expected) << name << ": " << c.shows;
     }
     for (std::size_t cut = 0; cut <= in.size(); ++cut) {
-        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected) << name << " cut at " << cut << ": "
-                                                             << c.shows;
+        EXPECT_EQ(FeedInPieces(filter, in, {cut}), expected)
+            << name << " cut at " << cut << ": " << c.shows;
     }
 }
 
@@ -341,13 +348,52 @@ void ExpectSameAsPlain(SafeFilterFunction filter, SafeFilterFunction plain,
 }
 
 TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
-    const std::vector<std::string_view> pieces = {
-        "<",     ">",       "</",      "<!--",    "-->",       " ",         "  ",     "\r\n",
-        "\n",    "\t",      "word",    "=",       "\"",        "'",         "<p>",    "</p>",
-        "<pre>", "</pre>",  "<b>",     "</b>",    "<script>",  "</script>", "<?",     "?>",
-        "<%",    "%>",      "<![CDATA[", "]]>",   "<!--[if IE]>", "<![endif]-->", "<div class=\"a\">",
-        "<!--#", "--!>",    "<!DOCTYPE html>", "<textarea>", "</textarea>", "x", "\xc3\xa9",
-        "<style>", "</style>", "white-", "space", "<head>", "<title>", "</title>", "<meta>"};
+    const std::vector<std::string_view> pieces = {"<",
+                                                  ">",
+                                                  "</",
+                                                  "<!--",
+                                                  "-->",
+                                                  " ",
+                                                  "  ",
+                                                  "\r\n",
+                                                  "\n",
+                                                  "\t",
+                                                  "word",
+                                                  "=",
+                                                  "\"",
+                                                  "'",
+                                                  "<p>",
+                                                  "</p>",
+                                                  "<pre>",
+                                                  "</pre>",
+                                                  "<b>",
+                                                  "</b>",
+                                                  "<script>",
+                                                  "</script>",
+                                                  "<?",
+                                                  "?>",
+                                                  "<%",
+                                                  "%>",
+                                                  "<![CDATA[",
+                                                  "]]>",
+                                                  "<!--[if IE]>",
+                                                  "<![endif]-->",
+                                                  "<div class=\"a\">",
+                                                  "<!--#",
+                                                  "--!>",
+                                                  "<!DOCTYPE html>",
+                                                  "<textarea>",
+                                                  "</textarea>",
+                                                  "x",
+                                                  "\xc3\xa9",
+                                                  "<style>",
+                                                  "</style>",
+                                                  "white-",
+                                                  "space",
+                                                  "<head>",
+                                                  "<title>",
+                                                  "</title>",
+                                                  "<meta>"};
     std::vector<double> dense(pieces.size(), 1.0);
     std::vector<double> sparse(pieces.size(), 0.3);
     sparse[10] = 30;  // words
@@ -362,9 +408,9 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
 TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
     const std::string long_value = "=\"" + std::string(70, 'v') + " > ' \"";
     const std::vector<std::string_view> pieces = {
-        "<a",  "<p", "<pre", "</a>", "<div", ">",     " ",        "  ",        "\n",  "\t",
-        "=",   "= ", "\"",   "'",    "x",    "href",  "=\"v w\"", "='v \"w'", "/>",  "=\"a>b\"",
-        "text", long_value, "=\"\"", "==\"q\"", "<!--", "-->"};
+        "<a", "<p",       "<pre", "</a>",     "<div",  ">",       " ",    "  ",       "\n",
+        "\t", "=",        "= ",   "\"",       "'",     "x",       "href", "=\"v w\"", "='v \"w'",
+        "/>", "=\"a>b\"", "text", long_value, "=\"\"", "==\"q\"", "<!--", "-->"};
     std::vector<double> weights(pieces.size(), 1.0);
     weights[5] = 4;   // '>'
     weights[14] = 4;  // letters
@@ -373,9 +419,9 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
 }
 
 TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
-    const std::vector<std::string_view> pieces = {
-        "/*", "*/", "/*!", "/", "*", " ", "  ", "\n", "\t", "\"", "'", "\\", "a", "1px", "{", "}",
-        ";", ":", "color"};
+    const std::vector<std::string_view> pieces = {"/*", "*/", "/*!", "/", "*",    " ", "  ",
+                                                  "\n", "\t", "\"",  "'", "\\",   "a", "1px",
+                                                  "{",  "}",  ";",   ":", "color"};
     std::vector<double> dense(pieces.size(), 1.0);
     std::vector<double> sparse(pieces.size(), 0.3);
     sparse[12] = 30;
