@@ -10,18 +10,6 @@
 namespace tersanova {
 namespace {
 
-// The folder part and the last name of a path; "." for a path without a slash.
-void Split(const std::string& path, std::string& folder, std::string& name) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
-    } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-}
-
 // The path the system gives the open file now (its links resolved), from /proc.
 std::optional<std::string> CurrentPath(int fd) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -56,12 +44,23 @@ std::optional<FilePlace> Checked(const std::string& folder, const std::string& n
 
 }  // namespace
 
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder.assign(1, '.');
+        name = path;
+    } else {
+        folder = path.substr(0, slash == 0 ? 1 : slash);
+        name = path.substr(slash + 1);
+    }
+}
+
 std::optional<FilePlace> PlaceOf(int fd, const std::string& path) {
     std::string folder;
     std::string name;
     // Most often the path names the file itself (its folder is opened a name at a time when the
     // path is longer than the system takes whole).
-    Split(path, folder, name);
+    SplitPath(path, folder, name);
     if (std::optional<FilePlace> place = Checked(folder, name, fd)) {
         return place;
     }
@@ -70,7 +69,7 @@ std::optional<FilePlace> PlaceOf(int fd, const std::string& path) {
     if (!current || current->empty() || current->front() != '/') {
         return std::nullopt;
     }
-    Split(*current, folder, name);
+    SplitPath(*current, folder, name);
     return Checked(folder, name, fd);
 }
 

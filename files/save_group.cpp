@@ -183,10 +183,8 @@ void SaveGroup::Entry::Prepare(std::string_view text, IdenticalFiles identical) 
 }
 
 void SaveGroup::Entry::PrepareNew(std::string_view text) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder;
+    SplitPath(path, folder, place.name);
     place.folder = OpenFile(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (!place.folder.IsOpen() || !new_file.Make(place.folder.Get(), place.name, 0666)) {
         throw EFCreateError(path, errno);
