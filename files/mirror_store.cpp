@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "files/copy_content.h"
 #include "files/new_file.h"
+#include "files/same_bytes.h"
 #include "system/disk_sync.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
@@ -77,56 +77,20 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// True when the two descriptors' first length bytes are the same; reads calls read(buffer, size,
-// offset) for the bytes the other side is compared with.
-template <typename Reads>
-bool SameBytes(int fd, std::uint64_t length, Reads&& reads) {
-    constexpr std::size_t kPiece = std::size_t{64} << 10;
-    const auto mine = std::make_unique_for_overwrite<char[]>(kPiece);
-    const auto theirs = std::make_unique_for_overwrite<char[]>(kPiece);
-    for (std::uint64_t offset = 0; offset < length;) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - offset));
-        const auto at = static_cast<off_t>(offset);
-        if (ReadAt(fd, mine.get(), want, at) != static_cast<ssize_t>(want) ||
-            !reads(theirs.get(), want, at) || std::memcmp(mine.get(), theirs.get(), want) != 0) {
-            return false;
-        }
-        offset += want;
-    }
-    return true;
-}
-
-// True when the folder's file of that name is a regular file that holds length bytes with the
-// target's mode (and times, when it keeps them) and reads gives the same bytes. Anything that
-// cannot be read counts as different: the file is then written as usual.
-template <typename Reads>
-bool HoldsAlready(int folder, const std::string& name, const MirrorTarget& target,
-                  std::uint64_t length, Reads&& reads) {
+// True when the folder's file of that name is a regular file with the target's mode (and times,
+// when it keeps them) and holds(fd) says it holds the bytes already. Anything that cannot be read
+// counts as different: the file is then written as usual.
+template <typename Holds>
+bool HoldsAlready(int folder, const std::string& name, const MirrorTarget& target, Holds&& holds) {
     const FileDescriptor file(
         ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) != length ||
         (info.st_mode & 07777) != (target.mode & 07777) ||
         (target.keep_times && !SameTime(info.st_mtim, target.mtime))) {
         return false;
     }
-    return SameBytes(file.Get(), length, reads);
-}
-
-// Reads that give the bytes of a text, or of an open file.
-auto TextReads(std::string_view bytes) {
-    return [bytes](char* buffer, std::size_t n, off_t offset) {
-        bytes.copy(buffer, n, static_cast<std::size_t>(offset));
-        return true;
-    };
-}
-
-auto FileReads(int from) {
-    return [from](char* buffer, std::size_t n, off_t offset) {
-        return ReadAt(from, buffer, n, offset) == static_cast<ssize_t>(n);
-    };
+    return holds(file.Get());
 }
 
 // Fills the new file and gives it the target's mode and times.
@@ -195,7 +159,7 @@ void MirrorGroup::AddText(const MirrorTarget& target, std::string_view bytes) {
         target, bytes.size(),
         [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
         [&](int folder, const std::string& name) {
-            return HoldsAlready(folder, name, target, bytes.size(), TextReads(bytes));
+            return HoldsAlready(folder, name, target, [&](int fd) { return HoldsText(fd, bytes); });
         });
 }
 
@@ -203,7 +167,8 @@ void MirrorGroup::AddCopy(const MirrorTarget& target, int from, std::uint64_t le
     Add(
         target, length, [&](int fd) { return CopyContent(from, fd, length); },
         [&](int folder, const std::string& name) {
-            return HoldsAlready(folder, name, target, length, FileReads(from));
+            return HoldsAlready(folder, name, target,
+                                [&](int fd) { return HoldsCopy(fd, from, length); });
         });
 }
 

@@ -15,6 +15,7 @@
 #include "files/in_place_rewrite.h"
 #include "files/interrupted_save.h"
 #include "files/new_file.h"
+#include "files/same_bytes.h"
 #include "system/disk_sync.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
@@ -47,25 +48,6 @@ constexpr const char* kChanged = "the file changed since it was read";
 constexpr const char* kReplaced = "the file was replaced since it was read";
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kOpenForWriting = "the file is open for writing in another program";
-
-// True when the file open on fd holds exactly the bytes of text. Compared byte for byte rather
-// than judged from the lengths: whatever the filter did, only the bytes tell.
-bool HoldsExactly(int fd, std::string_view text) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != text.size()) {
-        return false;
-    }
-    constexpr std::size_t kPiece = std::size_t{1} << 16;
-    char buffer[kPiece];
-    for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        const std::size_t want = std::min(kPiece, text.size() - at);
-        if (ReadAt(fd, buffer, want, static_cast<off_t>(at)) != static_cast<ssize_t>(want) ||
-            text.compare(at, want, std::string_view(buffer, want)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Fill(int fd, std::string_view text) {
     return WriteAt(fd, text.data(), text.size(), 0) == text.size();
@@ -159,7 +141,7 @@ void SaveGroup::Entry::Prepare(std::string_view text, IdenticalFiles identical) 
     }
     // What a run stopped between naming its new file and the swap left beside this one.
     RemoveLeftoverFor(place.folder.Get(), place.name);
-    if (identical == IdenticalFiles::LeaveAlone && HoldsExactly(old_file.Get(), text)) {
+    if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), text)) {
         outcome.result = SaveResult::Unchanged;
         old_file = FileDescriptor();
         return;
