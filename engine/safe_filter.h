@@ -34,8 +34,8 @@ namespace tersanova {
 struct SafeState {
     enum class Mode : std::uint8_t { Markup, Raw };  // tags and text between them; raw contents
     Mode mode = Mode::Markup;
-    std::uint8_t raw = 0;         // the element whose contents are copied (Mode::Raw)
-    std::uint32_t pre_depth = 0;  // pre elements open inside one another
+    std::uint8_t raw = 0;        // the element whose contents are copied (Mode::Raw)
+    std::uint32_t verbatim = 0;  // pre and listing elements open: their text is copied
     bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
     bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
     bool joined = false;       // whitespace here joins a space already written

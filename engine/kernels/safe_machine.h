@@ -44,14 +44,11 @@ struct RawElement {
     size_t length;
 };
 inline constexpr RawElement kRawElements[] = {
-    {"pre", 3},      {"textarea", 8}, {"script", 6},    {"style", 5},
-    {"xmp", 3},      {"listing", 7},  {"plaintext", 9}, {"title", 5},
-    {"noscript", 8}, {"iframe", 6},   {"noembed", 7},   {"noframes", 8},
+    {"textarea", 8}, {"script", 6},   {"style", 5},  {"xmp", 3},     {"plaintext", 9},
+    {"title", 5},    {"noscript", 8}, {"iframe", 6}, {"noembed", 7}, {"noframes", 8},
 };
-inline constexpr std::uint8_t kPre = 0;
-inline constexpr std::uint8_t kListing = 5;
-inline constexpr std::uint8_t kPlaintext = 6;
-inline constexpr std::uint8_t kStyle = 3;
+inline constexpr std::uint8_t kPlaintext = 4;
+inline constexpr std::uint8_t kStyle = 2;
 
 // A page's own style may keep whitespace as written: a style element or attribute that names
 // the white-space property (or white-space-collapse), or SVG's xml:space attribute. From there
@@ -89,6 +86,7 @@ enum ElementFlag : std::uint16_t {
     kEndClosesP = 16,  // its end tag closes a p inside it first
     kHeading = 32,     // h1 to h6
     kKnown = 64,       // any name the table holds
+    kVerbatim = 128,   // pre and listing: their text is shown as written, their tags are tags
 };
 
 // What a tag's name tells the machine: its role, the element whose contents are copied (its
@@ -240,6 +238,7 @@ inline constexpr NameTable kNames = [] {
         table.Add(name, Role::Other, -1, kHeading);
     }
     for (const char* name : kOtherElements) table.Add(name, Role::Other, -1);
+    for (const char* name : {"pre", "listing"}) table.Add(name, Role::Other, -1, kVerbatim);
     return table;
 }();
 
@@ -299,16 +298,13 @@ struct PlainRuns {
         for (; i < n && s[i] != q; ++i) d[out++] = s[i];
         return i;
     }
-    // Raw contents: stops at "</" and the first letter of the element's name (and in pre also at
-    // "<!" and "<p", where comments and nested pre elements start), and at a '<' too near the
-    // end of the text to tell.
-    static size_t Raw(const char* s, size_t n, size_t i, char letter, bool pre, char* d,
-                      size_t& out) {
+    // Raw contents: stops at "</" and the first letter of the element's name, and at a '<' too
+    // near the end of the text to tell.
+    static size_t Raw(const char* s, size_t n, size_t i, char letter, char* d, size_t& out) {
         for (; i < n; ++i) {
             if (s[i] == '<') {
                 if (i + 2 >= n) break;
                 if (s[i + 1] == '/' && Lower(s[i + 2]) == letter) break;
-                if (pre && (s[i + 1] == '!' || Lower(s[i + 1]) == 'p')) break;
             }
             d[out++] = s[i];
         }
@@ -466,7 +462,7 @@ class MarkupMachine : MachinePlace {
 
     bool TextStep() {
         if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
-        if (state_.keep_spaces) {
+        if (state_.keep_spaces || state_.verbatim > 0) {
             i_ = Runs::Until(s_, n_, i_, '<', d_, out_);
             Shown();
             return true;
@@ -543,8 +539,11 @@ class MarkupMachine : MachinePlace {
             if (StartsNoCase(body, left, "->", 2)) return Keep(i_ + 6);
             const size_t end = AfterCloser<Runs>(s_, n_, i_ + 4, '-');
             // "--!>" also closes a comment in browsers: such a comment is kept, so no shown
-            // text after it can go.
-            if (end == 0 || Has(s_, i_ + 4, end, "--!>", 4)) return Keep(end);
+            // text after it can go. In pre a comment stays too: the line break the parser drops
+            // right after a pre's start tag must not come to stand there.
+            if (end == 0 || state_.verbatim > 0 || Has(s_, i_ + 4, end, "--!>", 4)) {
+                return Keep(end);
+            }
             i_ = end;  // the comment goes; whitespace around it is one run
             return true;
         }
@@ -700,7 +699,18 @@ class MarkupMachine : MachinePlace {
         if (kind.raw >= 0 && !end_tag) {
             state_.mode = SafeState::Mode::Raw;
             state_.raw = static_cast<std::uint8_t>(kind.raw);
-            state_.pre_depth = 1;
+        }
+        if ((kind.flags & kVerbatim) != 0) {
+            if (!end_tag) {
+                ++state_.verbatim;
+            } else if (state_.verbatim > 0) {
+                --state_.verbatim;
+            }
+        } else if (!end_tag && state_.verbatim > 0 && (kind.flags & kScope) != 0) {
+            // A pre's end tag inside a table (or the like) opened in it may find no pre in scope
+            // and be ignored, and the text after it still shown as written: from here on all of
+            // it is copied.
+            state_.keep_spaces = true;
         }
         return true;
     }
@@ -708,39 +718,20 @@ class MarkupMachine : MachinePlace {
     // Inside an element whose contents are copied.
     bool RawStep() {
         if (state_.raw == kStyle && !state_.xml && !state_.xml_file) return StyleStep();
-        const bool pre = state_.raw == kPre || state_.raw == kListing;
-        i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], pre, d_, out_);
+        i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], d_, out_);
         if (i_ == n_) return true;
         const size_t available = n_ - i_;
         if (available < kLookAhead && !last_) return false;
         const char* p = s_ + i_;
-        if (available < 2) {
-            Emit('<');
-            ++i_;
-            return true;
-        }
         const RawElement& element = kRawElements[state_.raw];
-        const auto names_element = [&](size_t at) {
-            const size_t end = at + element.length;
-            return state_.raw != kPlaintext &&
-                   StartsNoCase(p + at, available - at, element.name, element.length) &&
-                   (end == available || IsSpace(p[end]) || p[end] == '/' || p[end] == '>');
-        };
-        if (p[1] == '/' && names_element(2)) {
-            if (--state_.pre_depth == 0) {
-                state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
-                state_.matched = 0;
-                return true;
-            }
-            Copy(i_, i_ + 2);
-            i_ += 2;
+        const size_t end = 2 + element.length;
+        if (available >= 2 && p[1] == '/' && state_.raw != kPlaintext &&
+            StartsNoCase(p + 2, available - 2, element.name, element.length) &&
+            (end == available || IsSpace(p[end]) || p[end] == '/' || p[end] == '>')) {
+            state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+            state_.matched = 0;
             return true;
         }
-        if (pre && StartsNoCase(p, available, "<!--", 4)) {
-            const size_t end = AfterCloser<Runs>(s_, n_, i_ + 4, '-');
-            return Keep(end);
-        }
-        if (pre && names_element(1)) ++state_.pre_depth;
         Emit('<');
         ++i_;
         return true;
