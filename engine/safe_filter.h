@@ -39,7 +39,6 @@ struct SafeState {
     bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
     bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
     bool joined = false;       // whitespace here joins a space already written
-    std::uint8_t matched = 0;  // letters of "white-space" just seen in a style element
     bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
     bool xml_file = false;     // set by the caller for an XML document; kept from text to text
     // The elements open here as the HTML parser has them, for as long as that is known (end
@@ -51,6 +50,18 @@ struct SafeState {
     std::uint64_t open_head[kOpenMost]{};
     std::uint32_t open_tail[kOpenMost]{};
     std::uint16_t open_flags[kOpenMost]{};
+    // What the page's style elements keep whitespace for: start tags of these element names,
+    // or with these classes or ids (lower case), keep it from there on.
+    enum class KeeperKind : std::uint8_t { Element, Class, Id };
+    static constexpr std::size_t kKeepersMost = 8;
+    static constexpr std::size_t kKeeperLongest = 32;
+    struct Keeper {
+        KeeperKind kind = KeeperKind::Element;
+        std::uint8_t length = 0;
+        char name[kKeeperLongest]{};
+    };
+    std::uint8_t keepers = 0;
+    Keeper keeper[kKeepersMost]{};
     bool after_name = false;  // style sheets: the output so far ends in a name character
     bool after_glue = false;  // style sheets: ... in punctuation whitespace may join
 };

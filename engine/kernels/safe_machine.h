@@ -50,22 +50,6 @@ inline constexpr RawElement kRawElements[] = {
 inline constexpr std::uint8_t kPlaintext = 4;
 inline constexpr std::uint8_t kStyle = 2;
 
-// A page's own style may keep whitespace as written: a style element or attribute that names
-// the white-space property (or white-space-collapse), or SVG's xml:space attribute. From there
-// on the page's whitespace is copied as it stands.
-inline constexpr char kWhiteSpace[] = "white-space";
-inline constexpr size_t kWhiteSpaceLength = 11;
-
-// True when the bytes name white-space or xml:space, letters compared without case.
-inline bool NamesWhitespace(const char* p, size_t length) {
-    for (size_t k = 4; k + 5 <= length; ++k) {
-        if (Lower(p[k]) != 's' || !StartsNoCase(p + k + 1, length - k - 1, "pace", 4)) continue;
-        if (k >= 6 && StartsNoCase(p + k - 6, 6, "white-", 6)) return true;
-        if (StartsNoCase(p + k - 4, 4, "xml:", 4)) return true;
-    }
-    return false;
-}
-
 // What a tag's name means for whitespace. Before the body starts, the parser drops whitespace
 // or puts it into head or html, where nothing renders it; everywhere else a run is one space.
 enum class Role : std::uint8_t {
@@ -255,6 +239,7 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
 
 #include "engine/kernels/safe_open_elements.h"
 #include "engine/kernels/safe_tidy_tag.h"
+#include "engine/kernels/safe_whitespace_rules.h"
 
 namespace tersanova::kernels::safe {
 namespace {
@@ -366,6 +351,15 @@ size_t AfterPair(const char* s, size_t n, size_t i, char a, char b) {
 inline bool Has(const char* s, size_t from, size_t to, const char* word, size_t length) {
     for (size_t k = from; k + length <= to; ++k) {
         if (std::memcmp(s + k, word, length) == 0) return true;
+    }
+    return false;
+}
+
+// True when the bytes hold the lower-case word, letters compared without case.
+inline bool HasNoCase(const char* p, size_t length, const char* word) {
+    const size_t word_length = std::strlen(word);
+    for (size_t k = 0; k + word_length <= length; ++k) {
+        if (StartsNoCase(p + k, length - k, word, word_length)) return true;
     }
     return false;
 }
@@ -617,21 +611,27 @@ class MarkupMachine : MachinePlace {
     // false, with nothing taken, when what follows must be seen first.
     bool Finish(bool end_tag, size_t name_at, size_t name_length, NameKind kind, size_t out,
                 size_t end) {
+        if (state_.xml && state_.boundary && !end_tag && DeclaresHtml(kind, end)) {
+            state_.xml = false;  // an XHTML page that says it is sent as HTML
+        }
         const bool html = !state_.xml && !state_.xml_file;
         TagNotes notes;
         if (html) {
             const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
             out = out_ + TidyTag(d_ + out_, out - out_, void_element, notes);
-        } else if (!state_.keep_spaces) {
-            notes.whitespace = NamesWhitespace(s_ + i_, end - i_);
+        } else {
+            notes.self_closing = end - i_ >= 3 && s_[end - 2] == '/';
+            if (!state_.keep_spaces) notes.whitespace = KeepsWhitespace(s_ + i_, end - i_);
         }
         bool leave_out = false;
-        if (html) {
+        // The open elements are followed in XHTML pages too, which may turn out to be sent as
+        // HTML further on.
+        if (!state_.xml_file) {
             const NameKey key = name_length <= kLongestKnownName
                                     ? KeyOfName(s_ + name_at, n_ - name_at, name_length)
                                     : NameKey{};
             OpenElements open(state_);
-            if (end_tag && open.Known() && open.TopIs(key)) {
+            if (html && end_tag && open.Known() && open.TopIs(key)) {
                 const int verdict = EndTagGoes(key, end);
                 if (verdict < 0) return false;
                 leave_out = verdict > 0;
@@ -642,6 +642,11 @@ class MarkupMachine : MachinePlace {
                 open.Start(key, name_length, kind.flags, notes.self_closing);
             }
         }
+        if (!end_tag && state_.keepers > 0 && !state_.keep_spaces) {
+            notes.whitespace =
+                notes.whitespace || (html ? TagHasKeeper(d_ + out_, out - out_, state_)
+                                          : TagHasKeeper(s_ + i_, end - i_, state_));
+        }
         const bool after_space = space_open_ || state_.joined;
         out_ = leave_out ? out_ : out;
         i_ = end;
@@ -650,6 +655,18 @@ class MarkupMachine : MachinePlace {
         // Whitespace after a body or html end tag that went joins the run before it.
         state_.joined = leave_out && after_space;
         return true;
+    }
+
+    // True when the start tag from i_ to `end` is a meta element saying the page's content type
+    // is text/html: a page with an XML prolog that browsers are meant to read as HTML.
+    bool DeclaresHtml(NameKind kind, size_t end) const {
+        if (kind.role != Role::Head || end - i_ < 6 || !StartsNoCase(s_ + i_ + 1, 5, "meta", 4) ||
+            !(IsSpace(s_[i_ + 5]) || s_[i_ + 5] == '/')) {
+            return false;
+        }
+        return HasNoCase(s_ + i_, end - i_, "http-equiv") &&
+               HasNoCase(s_ + i_, end - i_, "content-type") &&
+               HasNoCase(s_ + i_, end - i_, "text/html");
     }
 
     // Whether the end tag of the current node, named `key` and ending at `at`, goes: 1 when it
@@ -717,7 +734,7 @@ class MarkupMachine : MachinePlace {
 
     // Inside an element whose contents are copied.
     bool RawStep() {
-        if (state_.raw == kStyle && !state_.xml && !state_.xml_file) return StyleStep();
+        if (state_.raw == kStyle && !state_.xml_file) return StyleStep();
         i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], d_, out_);
         if (i_ == n_) return true;
         const size_t available = n_ - i_;
@@ -729,7 +746,6 @@ class MarkupMachine : MachinePlace {
             StartsNoCase(p + 2, available - 2, element.name, element.length) &&
             (end == available || IsSpace(p[end]) || p[end] == '/' || p[end] == '>')) {
             state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
-            state_.matched = 0;
             return true;
         }
         Emit('<');
@@ -737,19 +753,18 @@ class MarkupMachine : MachinePlace {
         return true;
     }
 
-    // A style element's contents, whole: a style sheet of their own, filtered as one. Left as
-    // they are when the element is not closed.
+    // A style element's contents, whole: a style sheet of their own, filtered as one, and read
+    // for rules that keep whitespace. Left as they are when the element is not closed, and in an
+    // XHTML page when an XML parser could read them otherwise than a style sheet does ('<' or
+    // '&' in them).
     bool StyleStep() {
         size_t end = i_;
         for (;;) {
             end = Runs::FindPair(s_, n_, end, '<', '/');
             if (end >= n_ || n_ - end < 8) {
                 if (!last_) return false;
-                const size_t from = out_;
-                Copy(i_, n_);
-                i_ = n_;
-                if (!state_.keep_spaces) Look(from);
-                return true;
+                end = n_;
+                break;
             }
             const char after = s_[end + 7];
             if (StartsNoCase(s_ + end + 2, 5, "style", 5) &&
@@ -758,33 +773,22 @@ class MarkupMachine : MachinePlace {
             }
             ++end;
         }
-        SafeState sheet;
-        const FilterResult result = FilterCssWith<Runs>(s_ + i_, end - i_, d_ + out_, sheet, true);
         const size_t from = out_;
-        out_ += result.written;
-        if (!state_.keep_spaces) Look(from);
-        i_ = end;
-        state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
-        state_.matched = 0;
-        return true;
-    }
-
-    // Follows a style element's contents written from `from` on for the word white-space,
-    // across calls.
-    void Look(size_t from) {
-        std::uint8_t matched = state_.matched;
-        for (size_t k = from; k < out_; ++k) {
-            const char c = Lower(d_[k]);
-            if (c == kWhiteSpace[matched]) {
-                if (++matched == kWhiteSpaceLength) {
-                    state_.keep_spaces = true;
-                    break;
-                }
-            } else {
-                matched = c == kWhiteSpace[0] ? 1 : 0;
+        const bool as_is = end == n_ || (state_.xml && (std::memchr(s_ + i_, '<', end - i_) ||
+                                                        std::memchr(s_ + i_, '&', end - i_)));
+        if (as_is) {
+            Copy(i_, end);
+            if (!state_.keep_spaces) state_.keep_spaces = KeepsWhitespace(d_ + from, out_ - from);
+        } else {
+            SafeState sheet;
+            out_ += FilterCssWith<Runs>(s_ + i_, end - i_, d_ + out_, sheet, true).written;
+            if (!state_.keep_spaces) {
+                state_.keep_spaces = SheetKeepsWhitespace(d_ + from, out_ - from, state_);
             }
         }
-        state_.matched = matched;
+        i_ = end;
+        if (end != n_) state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+        return true;
     }
 };
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/kernels/safe_whitespace_rules.h"
+
 namespace tersanova::kernels::safe {
 namespace {
 
@@ -92,7 +94,7 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes) {
             }
             const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t);
             const size_t length = end - r - 1;
-            if (style && NamesWhitespace(t + r + 1, length)) notes.whitespace = true;
+            if (style && KeepsWhitespace(t + r + 1, length)) notes.whitespace = true;
             if (Unquotable(t + r + 1, length) && (t[end + 1] == ' ' || t[end + 1] == '>')) {
                 std::memmove(t + w, t + r + 1, length);
                 w += length;
@@ -105,7 +107,7 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes) {
         } else {
             const size_t value = w;
             while (t[r] != ' ' && t[r] != '>') t[w++] = t[r++];
-            if (style && NamesWhitespace(t + value, w - value)) notes.whitespace = true;
+            if (style && KeepsWhitespace(t + value, w - value)) notes.whitespace = true;
             after_unquoted = true;
         }
     }

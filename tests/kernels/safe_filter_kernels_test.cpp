@@ -187,8 +187,28 @@ const SafeCase kMarkupCases[] = {
      "a name that only starts like li"},
     {"<p·style=\"white-space:pre\">··a␊</p>··b", "<p·style=white-space:pre>··a␊</p>··b",
      "a style attribute that names white-space keeps the page's whitespace"},
-    {"a··<style>.x{White-Space:pre}</style>··b␊⇥c", "a·<style>.x{White-Space:pre}</style>··b␊⇥c",
-     "so does a style element"},
+    {"<p·style=\"white-space:·nowrap\">··a··</p>··<b·style='WHITE-SPACE:normal;x:y'>··b",
+     "<p·style=\"white-space:·nowrap\">·a·</p>·<b·style=WHITE-SPACE:normal;x:y>·b",
+     "white-space values that collapse whitespace keep nothing"},
+    {"a··<style>*{White-Space:pre}</style>··b␊⇥c", "a·<style>*{White-Space:pre}</style>··b␊⇥c",
+     "so does a style element's rule for every element"},
+    {"a··<style>p{color:red}td·>·div.verse,#x,CODE{white-space:pre-wrap}</style>··b··<div·"
+     "class=\"a·VERSE\">··c··</div>··d",
+     "a·<style>p{color:red}td>div.verse,#x,CODE{white-space:pre-wrap}</style>·b·<div·"
+     "class=\"a·VERSE\">··c··</div>··d",
+     "a rule for a class keeps whitespace from the first element of that class on"},
+    {"x<style>#x,code{white-space:pre}</style>··<b·id=y>··a</b>··<code>··b",
+     "x<style>#x,code{white-space:pre}</style>·<b·id=y>·a</b>·<code>··b", "... of an element name"},
+    {"x<style>@media·print{pre,.a{white-space:pre}}</style>··<b·class=b>··a··</b>··<p·id=a>··b",
+     "x<style>@media·print{pre,.a{white-space:pre}}</style>·<b·class=b>·a·</b>·<p·id=a>·b",
+     "rules in media blocks; a rule for pre keeps nothing more"},
+    {"<style>a:not(.x){white-space:pre}</style>··b", "<style>a:not(.x){white-space:pre}</style>··b",
+     "selectors that cannot be read keep every run from there on"},
+    {"<style>.a{b{white-space:pre}}</style>··b", "<style>.a{b{white-space:pre}}</style>··b",
+     "a nested rule keeps every run from there on"},
+    {"x<style>.x{white-space:pre}</style>··<b·class=\"&#120;\">··a",
+     "x<style>.x{white-space:pre}</style>·<b·class=&#120;>··a",
+     "a class written with references may be the one"},
     {"<style>white-spac</style>e··b", "<style>white-spac</style>e·b",
      "the word must stand inside the style element"},
     {"<text·xml:space=preserve>··a</text>", "<text·xml:space=preserve>··a</text>",
@@ -259,8 +279,19 @@ const SafeCase kPageStartCases[] = {
      "an XML document keeps its quotes"},
     {"<?xml-stylesheet·href=\"x\"?><a·b=\"c\">", "<?xml-stylesheet·href=\"x\"?><a·b=c>",
      "a processing instruction is no XML prolog"},
-    {"<?xml·version=\"1.0\"?><style>·a··{}</style>", "<?xml·version=\"1.0\"?><style>·a··{}</style>",
-     "an XML document's style element is left as it is"},
+    {"<?xml·version=\"1.0\"?><style>·a··{}</style><style>a··{b:\"&lt;\"}</style>",
+     "<?xml·version=\"1.0\"?><style>a{}</style><style>a··{b:\"&lt;\"}</style>",
+     "an XHTML page's style sheet is made short unless an XML parser reads it otherwise"},
+    {"<?xml·version=\"1.0\"?>␊<html·xmlns=\"x\">␊<head>␊<meta·http-equiv=\"Content-Type\"·"
+     "content=\"text/html;·charset=UTF-8\"·/>␊<link·href=\"a\"·/></head>␊<body><ul><li>a</li></ul>",
+     "<?xml·version=\"1.0\"?><html·xmlns=\"x\"><head><meta·http-equiv=Content-Type·"
+     "content=\"text/html;·charset=UTF-8\"><link·href=a><body><ul><li>a</ul>",
+     "an XHTML page sent as HTML, as its meta element says, is made short as HTML from there on"},
+    {"<?xml·version=\"1.0\"?><html><head><meta·http-equiv=\"Content-Type\"·"
+     "content=\"application/xhtml+xml\"·/></head><body><ul><li>a</li></ul>",
+     "<?xml·version=\"1.0\"?><html><head><meta·http-equiv=\"Content-Type\"·"
+     "content=\"application/xhtml+xml\"·/></head><body><ul><li>a</li></ul>",
+     "... and stays XML when it says it is sent as XML"},
 };
 
 using CaseParam = std::tuple<std::string, SafeCase>;

@@ -1,0 +1,221 @@
+// Where a page's own style keeps whitespace as written. The white-space property (and
+// white-space-collapse) keeps it with any value but normal, nowrap and collapse; SVG's xml:space
+// attribute keeps it too. A style attribute that keeps it keeps it from its element on. A style
+// element's rules are read: a rule that keeps whitespace for elements of a class, an id or an
+// element name (the last part of each of its selectors) keeps it from the first start tag that
+// has them on; a rule the machine cannot read that way (nested, selectors with brackets,
+// parentheses or escapes, no class, id or name to go by) keeps it from the style element on.
+// Whitespace inside pre and listing is kept anyway, so a rule for them changes nothing.
+//
+// A part of safe_machine.h, which includes it after its table of names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tersanova::kernels::safe {
+namespace {
+
+// True when a white-space value keeps whitespace: anything but normal, nowrap and collapse
+// (unknown words too).
+inline bool ValueKeepsWhitespace(const char* v, size_t n) {
+    while (n > 0 && IsSpace(*v)) ++v, --n;
+    while (n > 0 && IsSpace(v[n - 1])) --n;
+    const auto is = [&](const char* word) {
+        const size_t length = std::strlen(word);
+        return n == length && StartsNoCase(v, n, word, length);
+    };
+    return !(is("normal") || is("nowrap") || is("collapse"));
+}
+
+// True when declarations or a tag's bytes keep whitespace: a white-space property with such a
+// value (up to ';', '}', '!', a quote or '>'), or xml:space.
+inline bool KeepsWhitespace(const char* p, size_t length) {
+    for (size_t k = 0; k + 9 <= length; ++k) {
+        const char c = Lower(p[k]);
+        if (c == 'x' && StartsNoCase(p + k, length - k, "xml:space", 9)) return true;
+        if (c != 'w' || !StartsNoCase(p + k, length - k, "white-space", 11)) continue;
+        size_t j = k + 11;
+        if (StartsNoCase(p + j, length - j, "-collapse", 9)) j += 9;
+        while (j < length && IsSpace(p[j])) ++j;
+        if (j >= length || p[j] != ':') continue;  // a word in a name or a value, no property
+        const size_t value = ++j;
+        while (j < length && p[j] != ';' && p[j] != '}' && p[j] != '!' && p[j] != '"' &&
+               p[j] != '\'' && p[j] != '>') {
+            ++j;
+        }
+        if (ValueKeepsWhitespace(p + value, j - value)) return true;
+    }
+    return false;
+}
+
+inline bool IsSelectorNameByte(char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Adds what the last part of one selector names to the page's keepers; false when it names no
+// class, id or element the machine can go by.
+inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
+    while (n > 0 && IsSpace(sel[n - 1])) --n;
+    size_t start = n;
+    while (start > 0 && !IsSpace(sel[start - 1]) && sel[start - 1] != '>' &&
+           sel[start - 1] != '+' && sel[start - 1] != '~') {
+        --start;
+    }
+    const char* part = sel + start;
+    const size_t length = n - start;
+    // Its element name, then its first class or else its first id.
+    size_t k = 0;
+    while (k < length && IsSelectorNameByte(part[k])) ++k;
+    const size_t name_length = k;
+    SafeState::KeeperKind kind = SafeState::KeeperKind::Element;
+    const char* name = part;
+    size_t keeper_length = name_length;
+    for (size_t j = k; j < length; ++j) {
+        if (part[j] != '.' && part[j] != '#') continue;
+        size_t e = j + 1;
+        while (e < length && IsSelectorNameByte(part[e])) ++e;
+        if (e == j + 1) return false;
+        if (part[j] == '.' || kind == SafeState::KeeperKind::Element) {
+            kind = part[j] == '.' ? SafeState::KeeperKind::Class : SafeState::KeeperKind::Id;
+            name = part + j + 1;
+            keeper_length = e - j - 1;
+            if (part[j] == '.') break;
+        }
+    }
+    if (keeper_length == 0) return false;  // '*', or pseudo-classes alone
+    if (kind == SafeState::KeeperKind::Element) {
+        for (const char* kept : {"pre", "listing", "textarea", "xmp", "plaintext"}) {
+            const size_t kept_length = std::strlen(kept);
+            if (keeper_length == kept_length &&
+                StartsNoCase(name, keeper_length, kept, kept_length)) {
+                return true;  // kept as written anyway
+            }
+        }
+    }
+    if (state.keepers == SafeState::kKeepersMost || keeper_length > SafeState::kKeeperLongest) {
+        return false;
+    }
+    SafeState::Keeper& keeper = state.keeper[state.keepers++];
+    keeper.kind = kind;
+    keeper.length = static_cast<std::uint8_t>(keeper_length);
+    for (size_t j = 0; j < keeper_length; ++j) keeper.name[j] = Lower(name[j]);
+    return true;
+}
+
+// Reads a filtered style sheet for rules that keep whitespace. Returns true when one of them
+// keeps it everywhere from here on; adds the others' keepers.
+inline bool SheetKeepsWhitespace(const char* css, size_t n, SafeState& state) {
+    if (!KeepsWhitespace(css, n)) return false;
+    constexpr size_t kDeepest = 8;
+    bool rule_block[kDeepest]{};  // per open block: a style rule's (else an at-rule's)
+    size_t prelude_at[kDeepest]{};
+    size_t prelude_end[kDeepest]{};
+    size_t depth = 0;
+    size_t statement = 0;  // where the current prelude or declaration starts
+    for (size_t k = 0; k < n; ++k) {
+        const char c = css[k];
+        if (c == '"' || c == '\'') {
+            for (++k; k < n && css[k] != c; ++k) {
+                if (css[k] == '\\') ++k;
+            }
+            continue;
+        }
+        if (c == '/' && k + 1 < n && css[k + 1] == '*') {
+            size_t end = k + 2;
+            while (end + 1 < n && !(css[end] == '*' && css[end + 1] == '/')) ++end;
+            if (end + 1 >= n) return true;
+            k = end + 1;
+            continue;
+        }
+        if (c == '{') {
+            if (depth == kDeepest) return true;
+            while (statement < k && IsSpace(css[statement])) ++statement;
+            rule_block[depth] = css[statement] != '@';
+            prelude_at[depth] = statement;
+            prelude_end[depth] = k;
+            ++depth;
+            statement = k + 1;
+        } else if (c == '}' || c == ';') {
+            if (depth > 0 && rule_block[depth - 1] &&
+                KeepsWhitespace(css + statement, k - statement)) {
+                if (depth > 1 && rule_block[depth - 2]) return true;  // a nested rule
+                const char* sel = css + prelude_at[depth - 1];
+                const size_t length = prelude_end[depth - 1] - prelude_at[depth - 1];
+                for (size_t j = 0; j < length; ++j) {
+                    if (sel[j] == '[' || sel[j] == '(' || sel[j] == '\\' || sel[j] == '&') {
+                        return true;
+                    }
+                }
+                size_t from = 0;
+                for (size_t j = 0; j <= length; ++j) {
+                    if (j < length && sel[j] != ',') continue;
+                    if (!AddKeeper(sel + from, j - from, state)) return true;
+                    from = j + 1;
+                }
+            }
+            if (c == '}' && depth > 0) --depth;
+            statement = k + 1;
+        }
+    }
+    return false;
+}
+
+// True when the start tag t[0, n) (made short, its name at 1) has a class, id or name one of
+// the page's keepers names.
+inline bool TagHasKeeper(const char* t, size_t n, const SafeState& state) {
+    size_t name_end = 1;
+    while (name_end < n && t[name_end] != ' ' && t[name_end] != '/' && t[name_end] != '>') {
+        ++name_end;
+    }
+    const auto same = [](const char* a, size_t length, const SafeState::Keeper& keeper) {
+        if (length != keeper.length) return false;
+        for (size_t j = 0; j < length; ++j) {
+            if (Lower(a[j]) != keeper.name[j]) return false;
+        }
+        return true;
+    };
+    for (size_t q = 0; q < state.keepers; ++q) {
+        const SafeState::Keeper& keeper = state.keeper[q];
+        if (keeper.kind == SafeState::KeeperKind::Element) {
+            if (same(t + 1, name_end - 1, keeper)) return true;
+            continue;
+        }
+        const char* attribute = keeper.kind == SafeState::KeeperKind::Class ? "class" : "id";
+        const size_t attribute_length = std::strlen(attribute);
+        for (size_t k = name_end; k + attribute_length + 1 < n; ++k) {
+            if (!IsSpace(t[k]) && t[k] != '/' && t[k] != '"' && t[k] != '\'') continue;
+            const size_t at = k + 1;
+            if (!StartsNoCase(t + at, n - at, attribute, attribute_length)) continue;
+            size_t v = at + attribute_length;
+            while (v < n && IsSpace(t[v])) ++v;
+            if (v >= n || t[v] != '=') continue;
+            ++v;
+            while (v < n && IsSpace(t[v])) ++v;
+            char quote = '\0';
+            if (t[v] == '"' || t[v] == '\'') quote = t[v++];
+            size_t end = v;
+            while (end < n &&
+                   (quote != '\0' ? t[end] != quote : !IsSpace(t[end]) && t[end] != '>')) {
+                ++end;
+            }
+            // Character references may spell any name: such a value may be the one.
+            if (std::memchr(t + v, '&', end - v) != nullptr) return true;
+            // A class attribute holds names apart by whitespace; an id is one name.
+            size_t from = v;
+            for (size_t j = v; j <= end; ++j) {
+                if (j < end && !(keeper.kind == SafeState::KeeperKind::Class && IsSpace(t[j]))) {
+                    continue;
+                }
+                if (same(t + from, j - from, keeper)) return true;
+                from = j + 1;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace tersanova::kernels::safe
