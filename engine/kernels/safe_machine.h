@@ -618,7 +618,11 @@ class MarkupMachine : MachinePlace {
         TagNotes notes;
         if (html) {
             const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
-            out = out_ + TidyTag(d_ + out_, out - out_, void_element, notes);
+            const auto style = [](const char* value, size_t length, char* sheet) {
+                SafeState state;
+                return FilterCssWith<Runs>(value, length, sheet, state, true).written;
+            };
+            out = out_ + TidyTag(d_ + out_, out - out_, void_element, notes, style);
         } else {
             notes.self_closing = end - i_ >= 3 && s_[end - 2] == '/';
             if (!state_.keep_spaces) notes.whitespace = KeepsWhitespace(s_ + i_, end - i_);

@@ -41,7 +41,15 @@ struct TagNotes {
 // '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/'). A
 // void element's "/>" is a '>': the parser ignores the slash. `self_closing` tells whether the
 // tag ended in "/>".
-inline size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes) {
+//
+// A style attribute's quoted value is made short as a style sheet by `shorten` (a function of the
+// value's bytes and their count that writes the short form to its third argument and returns its
+// length), unless it holds character references or is longer than kLongestStyle; a last ';'
+// goes.
+inline constexpr size_t kLongestStyle = 4096;
+
+template <typename StyleFilter>
+size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes, StyleFilter&& shorten) {
     size_t r = 1;
     size_t w = 1;
     if (t[r] == '/') t[w++] = t[r++];
@@ -93,9 +101,25 @@ inline size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes) {
                 return w + (n - r);
             }
             const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t);
-            const size_t length = end - r - 1;
+            size_t length = end - r - 1;
             if (style && KeepsWhitespace(t + r + 1, length)) notes.whitespace = true;
-            if (Unquotable(t + r + 1, length) && (t[end + 1] == ' ' || t[end + 1] == '>')) {
+            if (style && length <= kLongestStyle &&
+                std::memchr(t + r + 1, '&', length) == nullptr) {
+                // The short form is put right before the closing quote, with the quote before it.
+                char sheet[kLongestStyle];
+                size_t written = shorten(t + r + 1, length, sheet);
+                if (written > 0 && sheet[written - 1] == ';' &&
+                    (written == 1 || sheet[written - 2] != '\\')) {
+                    --written;
+                }
+                r = end - written - 1;
+                t[r] = quote;
+                std::memcpy(t + r + 1, sheet, written);
+                length = written;
+            }
+            const bool ends_tag = t[end + 1] == ' ' || t[end + 1] == '>' ||
+                                  (void_element && t[end + 1] == '/' && t[end + 2] == '>');
+            if (Unquotable(t + r + 1, length) && ends_tag) {
                 std::memmove(t + w, t + r + 1, length);
                 w += length;
                 after_unquoted = true;

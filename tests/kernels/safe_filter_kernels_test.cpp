@@ -188,7 +188,7 @@ const SafeCase kMarkupCases[] = {
     {"<p·style=\"white-space:pre\">··a␊</p>··b", "<p·style=white-space:pre>··a␊</p>··b",
      "a style attribute that names white-space keeps the page's whitespace"},
     {"<p·style=\"white-space:·nowrap\">··a··</p>··<b·style='WHITE-SPACE:normal;x:y'>··b",
-     "<p·style=\"white-space:·nowrap\">·a·</p>·<b·style=WHITE-SPACE:normal;x:y>·b",
+     "<p·style=white-space:nowrap>·a·</p>·<b·style=WHITE-SPACE:normal;x:y>·b",
      "white-space values that collapse whitespace keep nothing"},
     {"a··<style>*{White-Space:pre}</style>··b␊⇥c", "a·<style>*{White-Space:pre}</style>··b␊⇥c",
      "so does a style element's rule for every element"},
@@ -213,6 +213,13 @@ const SafeCase kMarkupCases[] = {
      "the word must stand inside the style element"},
     {"<text·xml:space=preserve>··a</text>", "<text·xml:space=preserve>··a</text>",
      "SVG's xml:space"},
+    {"<td·style=\"width:·33%;·vertical-align:·top;·\">x<b·style=\"a:·'b;··c'\"·/>"
+     "<i·style=\"b:·&quot;x\">·<i·style=\"··\"·STYLE=\"a·:·b\">",
+     "<td·style=width:33%;vertical-align:top>x<b·style=\"a:'b;··c'\"/>"
+     "<i·style=\"b:·&quot;x\">·<i·style=\"\"·STYLE=\"a·:b\">",
+     "style attributes are made short as style sheets, unless they hold references"},
+    {"<img·alt=\"Logo\"/><br·class=\"a\"··/><x·y=\"z\"/>", "<img·alt=Logo><br·class=a><x·y=\"z\"/>",
+     "a void element's value before its dropped slash needs no quotes"},
     {"<a·title=\"whitespace·space\">··b", "<a·title=\"whitespace·space\">·b",
      "other words with 'space'"},
     {"a\xc2\xa0·b", "a\xc2\xa0·b", "no-break space is no whitespace"},

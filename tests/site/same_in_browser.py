@@ -71,8 +71,11 @@ function textRun(parent, nodes) {
 }
 function walk(element) {
   // Values as written stay byte for byte; scripts may copy text, whose runs are one, into them.
+  // A style attribute is compared as the declarations the browser reads from it.
   const attrs = Array.from(element.attributes || [])
-      .map(a => a.name + '=' + a.value.replace(SPACE, ' ')).sort();
+      .map(a => a.name + '=' + (a.name === 'style' && element.style ? element.style.cssText
+                                                                   : a.value.replace(SPACE, ' ')))
+      .sort();
   tree.push('<' + element.nodeName.toLowerCase() + (attrs.length ? ' ' + attrs.join(' ') : ''));
   elements.push([element.nodeName.toLowerCase(), box(element.getBoundingClientRect())]);
   const children = element.nodeName === 'TEMPLATE' ? element.content.childNodes
