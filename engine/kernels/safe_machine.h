@@ -640,6 +640,17 @@ class MarkupMachine : MachinePlace {
                 if (verdict < 0) return false;
                 leave_out = verdict > 0;
             }
+            // An html or head start tag with no attributes, where the parser would make the
+            // element itself.
+            const bool bare = out - out_ == name_length + 2;
+            if (html && !end_tag && bare && open.Known() && state_.boundary &&
+                ((key == names::kHtml && open.Depth() == 0) ||
+                 (key == names::kHead &&
+                  (open.Depth() == 0 || (open.Depth() == 1 && open.TopIs(names::kHtml)))))) {
+                const int verdict = StartTagGoes(end);
+                if (verdict < 0) return false;
+                leave_out = verdict > 0;
+            }
             if (end_tag) {
                 open.End(key);
             } else {
@@ -659,6 +670,18 @@ class MarkupMachine : MachinePlace {
         // Whitespace after a body or html end tag that went joins the run before it.
         state_.joined = leave_out && after_space;
         return true;
+    }
+
+    // Whether a bare html or head start tag ending at `at` goes: where an element's start tag
+    // follows (whitespace between goes before the body), the parser makes the element itself
+    // just before it. 1, 0, or -1 when the text must go on first.
+    int StartTagGoes(size_t at) {
+        size_t k = at;
+        if (!state_.keep_spaces) {
+            while (k < n_ && IsSpace(s_[k])) ++k;
+        }
+        if (n_ - k < 4 && !last_) return -1;
+        return n_ - k >= 2 && s_[k] == '<' && IsAsciiLetter(s_[k + 1]) ? 1 : 0;
     }
 
     // True when the start tag from i_ to `end` is a meta element saying the page's content type

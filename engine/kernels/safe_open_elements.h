@@ -23,12 +23,13 @@ constexpr NameKey KeyOf(const char* name) {
 
 namespace names {
 inline constexpr NameKey kA = KeyOf("a"), kBody = KeyOf("body"), kButton = KeyOf("button"),
-                         kCaption = KeyOf("caption"), kColgroup = KeyOf("colgroup"),
-                         kDd = KeyOf("dd"), kDiv = KeyOf("div"), kDl = KeyOf("dl"),
-                         kDt = KeyOf("dt"), kForm = KeyOf("form"), kFrameset = KeyOf("frameset"),
-                         kHead = KeyOf("head"), kHtml = KeyOf("html"), kIframe = KeyOf("iframe"),
-                         kImage = KeyOf("image"), kLi = KeyOf("li"), kMath = KeyOf("math"),
-                         kMenu = KeyOf("menu"), kNobr = KeyOf("nobr"), kNoembed = KeyOf("noembed"),
+                         kCaption = KeyOf("caption"), kCol = KeyOf("col"),
+                         kColgroup = KeyOf("colgroup"), kDd = KeyOf("dd"), kDiv = KeyOf("div"),
+                         kDl = KeyOf("dl"), kDt = KeyOf("dt"), kForm = KeyOf("form"),
+                         kFrameset = KeyOf("frameset"), kHead = KeyOf("head"),
+                         kHtml = KeyOf("html"), kIframe = KeyOf("iframe"), kImage = KeyOf("image"),
+                         kLi = KeyOf("li"), kMath = KeyOf("math"), kMenu = KeyOf("menu"),
+                         kNobr = KeyOf("nobr"), kNoembed = KeyOf("noembed"),
                          kNoframes = KeyOf("noframes"), kNoscript = KeyOf("noscript"),
                          kOl = KeyOf("ol"), kOptgroup = KeyOf("optgroup"),
                          kOption = KeyOf("option"), kP = KeyOf("p"), kRb = KeyOf("rb"),
@@ -52,6 +53,7 @@ class OpenElements {
     explicit OpenElements(SafeState& state) : s_(state) {}
 
     bool Known() const { return !s_.open_lost; }
+    size_t Depth() const { return s_.open; }
     void Lose() { s_.open_lost = true; }
     bool TopIs(const NameKey& key) const { return s_.open > 0 && At(0) == key; }
 
@@ -147,6 +149,11 @@ class OpenElements {
             if (key == kTr) return n == kTr;
             if (key == kThead || key == kTbody) return n == kTbody || n == kTfoot;
             if (key == kTfoot) return n == kTbody;
+            if (key == kColgroup) return n == kThead || n == kTbody || n == kTfoot || n == kTr;
+            if (key == kCaption) {
+                return n == kCol || n == kColgroup || n == kThead || n == kTbody || n == kTfoot ||
+                       n == kTr || n == kTd || n == kTh;
+            }
             return false;
         }
         if (!parent_ends) return false;
@@ -155,7 +162,9 @@ class OpenElements {
         if (key == kP) return (next.flags & kEndClosesP) != 0;
         if (key == kTd || key == kTh) return n == kTr;
         if (key == kTr) return n == kTbody || n == kThead || n == kTfoot || n == kTable;
-        if (key == kTbody || key == kTfoot) return n == kTable;
+        if (key == kTbody || key == kTfoot || key == kColgroup || key == kCaption) {
+            return n == kTable;
+        }
         return false;
     }
 

@@ -258,7 +258,7 @@ const SafeCase kPageStartCases[] = {
     {"<!DOCTYPE··html>␊<html·lang=en>␊<HEAD>␊··<title>·T··x·</title>␊<meta·charset=utf-8>·"
      "<!--·c·-->␊<link·rel=x>␊<base·href=y>␊<style>a{}</style>␊<script>b()</script>␊</head>␊"
      "<body>␊<p>x</p>␊</body>␊</html>␊",
-     "<!DOCTYPE··html><html·lang=en><HEAD><title>·T··x·</title><meta·charset=utf-8><link·rel=x>"
+     "<!DOCTYPE··html><html·lang=en><title>·T··x·</title><meta·charset=utf-8><link·rel=x>"
      "<base·href=y><style>a{}</style><script>b()</script><body>·<p>x</p>·",
      "a whole page: runs go up to the body and are one space from it on"},
     {"<link·rel=x>··text··<meta·y>·z", "<link·rel=x>text·<meta·y>·z", "text starts the body"},
@@ -273,9 +273,18 @@ const SafeCase kPageStartCases[] = {
      "an include prints text"},
     {"</head>··<body>··x", "</head><body>·x", "between head and body"},
     {"<html>··</html>··", "<html>·", "an end tag of html starts the body"},
+    {"<table><caption>c</caption><colgroup><col></colgroup><tbody><tr><td>1</table>"
+     "<table><colgroup></colgroup>·<caption>c</caption>·</table>",
+     "<table><caption>c<colgroup><col><tbody><tr><td>1</table>"
+     "<table><colgroup></colgroup>·<caption>c</caption>·</table>",
+     "caption and colgroup end where the next part of the table starts"},
     {"<html><head><title>t</title></head><body><p>x</p></body></html>",
-     "<html><head><title>t</title><body><p>x</p>", "head, body and html end where nothing follows"},
-    {"<head><title>t</title></head>␊<!--c-->␊<body>", "<head><title>t</title></head><body>",
+     "<title>t</title><body><p>x</p>",
+     "html and head start where their first element does; head, body and html end where nothing "
+     "follows"},
+    {"<html>␊<!--c--><head·a>x", "<html><head·a>x",
+     "html and head start tags stay before a comment or with attributes"},
+    {"<head><title>t</title></head>␊<!--c-->␊<body>", "<title>t</title></head><body>",
      "head's end tag stays before a comment"},
     {"<body><p>x</p></body><!--[if·IE]>y<![endif]-->",
      "<body><p>x</p></body><!--[if·IE]>y<![endif]-->", "so does body's"},
