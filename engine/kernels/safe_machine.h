@@ -936,10 +936,24 @@ class CssMachine : MachinePlace {
         return true;
     }
 
-    // A ';' goes before the '}' that ends its block (whitespace between them too).
+    // A ';' goes before the '}' that ends its block (whitespace and comments between them too,
+    // but for /*! ... */, which stays).
     bool Semicolon() {
         size_t j = i_ + 1;
-        while (j < n_ && IsSpace(s_[j])) ++j;
+        for (;;) {
+            while (j < n_ && IsSpace(s_[j])) ++j;
+            if (j + 2 < n_ && s_[j] == '/' && s_[j + 1] == '*' && s_[j + 2] != '!') {
+                const size_t end = AfterPair<Runs>(s_, n_, j + 2, '*', '/');
+                if (end == 0) {
+                    if (!last_) return false;
+                    break;
+                }
+                j = end;
+                continue;
+            }
+            if (j + 2 >= n_ && j < n_ && s_[j] == '/' && !last_) return false;
+            break;
+        }
         if (j == n_ && !last_) return false;
         if (space_open_) out_ = back_out_;  // a space before it (a comment between) goes
         space_open_ = false;
