@@ -681,6 +681,8 @@ class MarkupMachine : MachinePlace {
         if (html) {
             const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
             out = out_ + TidyTag(d_ + out_, out - out_, void_element, state_.utf8, notes);
+        } else if (!state_.keep_spaces) {
+            notes.whitespace = NamesWhitespace(s_ + i_, end - i_);
         }
         // Before the body, the first meta element that names an encoding tells whether the
         // page is UTF-8.
@@ -688,8 +690,6 @@ class MarkupMachine : MachinePlace {
         if (html && !end_tag && state_.boundary && !state_.charset_known && name_length == 4 &&
             StartsNoCase(s_ + name_at, 4, "meta", 4)) {
             declared = MetaDeclares(d_ + out_, out - out_);
-        } else if (!state_.keep_spaces) {
-            notes.whitespace = NamesWhitespace(s_ + i_, end - i_);
         }
         bool leave_out = false;
         if (html) {

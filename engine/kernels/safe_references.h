@@ -29,25 +29,25 @@ struct NamedReference {
     char32_t code_point;
 };
 inline constexpr NamedReference kNamedReferences[] = {
-    {"Dagger", 0x2021}, {"Eacute", 0xC9},  {"Prime", 0x2033},  {"aacute", 0xE1},
-    {"acirc", 0xE2},    {"agrave", 0xE0},  {"amp", 0x26},      {"apos", 0x27},
-    {"asymp", 0x2248},  {"auml", 0xE4},    {"bdquo", 0x201E},  {"bull", 0x2022},
-    {"ccedil", 0xE7},   {"cent", 0xA2},    {"copy", 0xA9},     {"dagger", 0x2020},
-    {"darr", 0x2193},   {"deg", 0xB0},     {"divide", 0xF7},   {"eacute", 0xE9},
-    {"ecirc", 0xEA},    {"egrave", 0xE8},  {"euro", 0x20AC},   {"frac12", 0xBD},
-    {"frac14", 0xBC},   {"frac34", 0xBE},  {"ge", 0x2265},     {"gt", 0x3E},
+    {"Dagger", 0x2021}, {"Eacute", 0xC9},   {"Prime", 0x2033},  {"aacute", 0xE1},
+    {"acirc", 0xE2},    {"agrave", 0xE0},   {"amp", 0x26},      {"apos", 0x27},
+    {"asymp", 0x2248},  {"auml", 0xE4},     {"bdquo", 0x201E},  {"bull", 0x2022},
+    {"ccedil", 0xE7},   {"cent", 0xA2},     {"copy", 0xA9},     {"dagger", 0x2020},
+    {"darr", 0x2193},   {"deg", 0xB0},      {"divide", 0xF7},   {"eacute", 0xE9},
+    {"ecirc", 0xEA},    {"egrave", 0xE8},   {"euro", 0x20AC},   {"frac12", 0xBD},
+    {"frac14", 0xBC},   {"frac34", 0xBE},   {"ge", 0x2265},     {"gt", 0x3E},
     {"harr", 0x2194},   {"hearts", 0x2665}, {"hellip", 0x2026}, {"iacute", 0xED},
-    {"iexcl", 0xA1},    {"infin", 0x221E}, {"iquest", 0xBF},   {"laquo", 0xAB},
-    {"larr", 0x2190},   {"ldquo", 0x201C}, {"le", 0x2264},     {"lsaquo", 0x2039},
-    {"lsquo", 0x2018},  {"lt", 0x3C},      {"mdash", 0x2014},  {"micro", 0xB5},
-    {"middot", 0xB7},   {"minus", 0x2212}, {"nbsp", 0xA0},     {"ndash", 0x2013},
-    {"ne", 0x2260},     {"ntilde", 0xF1},  {"oacute", 0xF3},   {"oelig", 0x153},
-    {"ouml", 0xF6},     {"para", 0xB6},    {"permil", 0x2030}, {"plusmn", 0xB1},
-    {"pound", 0xA3},    {"prime", 0x2032}, {"quot", 0x22},     {"raquo", 0xBB},
-    {"rarr", 0x2192},   {"rdquo", 0x201D}, {"reg", 0xAE},      {"rsaquo", 0x203A},
-    {"rsquo", 0x2019},  {"sbquo", 0x201A}, {"sect", 0xA7},     {"sup2", 0xB2},
-    {"sup3", 0xB3},     {"szlig", 0xDF},   {"times", 0xD7},    {"trade", 0x2122},
-    {"uarr", 0x2191},   {"uuml", 0xFC},    {"yen", 0xA5},
+    {"iexcl", 0xA1},    {"infin", 0x221E},  {"iquest", 0xBF},   {"laquo", 0xAB},
+    {"larr", 0x2190},   {"ldquo", 0x201C},  {"le", 0x2264},     {"lsaquo", 0x2039},
+    {"lsquo", 0x2018},  {"lt", 0x3C},       {"mdash", 0x2014},  {"micro", 0xB5},
+    {"middot", 0xB7},   {"minus", 0x2212},  {"nbsp", 0xA0},     {"ndash", 0x2013},
+    {"ne", 0x2260},     {"ntilde", 0xF1},   {"oacute", 0xF3},   {"oelig", 0x153},
+    {"ouml", 0xF6},     {"para", 0xB6},     {"permil", 0x2030}, {"plusmn", 0xB1},
+    {"pound", 0xA3},    {"prime", 0x2032},  {"quot", 0x22},     {"raquo", 0xBB},
+    {"rarr", 0x2192},   {"rdquo", 0x201D},  {"reg", 0xAE},      {"rsaquo", 0x203A},
+    {"rsquo", 0x2019},  {"sbquo", 0x201A},  {"sect", 0xA7},     {"sup2", 0xB2},
+    {"sup3", 0xB3},     {"szlig", 0xDF},    {"times", 0xD7},    {"trade", 0x2122},
+    {"uarr", 0x2191},   {"uuml", 0xFC},     {"yen", 0xA5},
 };
 static_assert(std::is_sorted(std::begin(kNamedReferences), std::end(kNamedReferences),
                              [](const NamedReference& a, const NamedReference& b) {
@@ -133,36 +133,58 @@ struct Replacement {
     bool wait = false;  // the text must go on before that is known
 };
 
+// The character of the reference from the '&' at s[i] where nothing before it changes how it
+// reads, `end` just past it; 0 when there is none, 1 when the text must go on first. `before`
+// is the byte written just before it.
+inline char32_t ReadableCharacter(const char* s, size_t n, size_t i, bool last, char before,
+                                  bool utf8, bool in_value, size_t& end) {
+    const Reference reference = ReadReference(s, n, i, last);
+    end = reference.end;
+    if (reference.wait) return 1;
+    const char32_t c = reference.code_point;
+    if (reference.end == 0 || !Replaceable(c, utf8)) return 0;
+    // After a '&', '#', letter or digit it could be part of a reference.
+    const bool continues = c < 0x80 && (IsAsciiAlnum(static_cast<char>(c)) || c == '#' ||
+                                        c == ';' || (in_value && c == '='));
+    if (continues && (IsAsciiAlnum(before) || before == '#' || before == '&')) return 0;
+    return c;
+}
+
 // The replacement of the reference from the '&' at s[i], in text (`in_value` unset) or in an
 // attribute value s[0, n) (with `last` set); `before` is the byte written just before it.
 inline Replacement ReplaceReference(const char* s, size_t n, size_t i, bool last, char before,
                                     bool utf8, bool in_value) {
     Replacement replacement;
-    const Reference reference = ReadReference(s, n, i, last);
-    replacement.wait = reference.wait;
-    const char32_t c = reference.code_point;
-    if (reference.end == 0 || !Replaceable(c, utf8)) return replacement;
+    size_t end = 0;
+    const char32_t c = ReadableCharacter(s, n, i, last, before, utf8, in_value, end);
+    replacement.wait = c == 1;
+    if (c <= 1) return replacement;
     if (c < 0x80) {
         const auto ascii = static_cast<char>(c);
-        // After a '&', '#', letter or digit it could be part of a reference.
-        const bool continues =
-            IsAsciiAlnum(ascii) || ascii == '#' || ascii == ';' || (in_value && ascii == '=');
-        if (continues && (IsAsciiAlnum(before) || before == '#' || before == '&')) {
-            return replacement;
-        }
         if (ascii == '&' || (ascii == '<' && !in_value)) {
-            if (reference.end == n) {
-                replacement.wait = !last;
-                if (!last) return replacement;
-            } else {
-                const char after = s[reference.end];
-                const bool starts =
-                    ascii == '&'
-                        ? IsAsciiAlnum(after) || after == '#' || after == ';'
-                        : IsAsciiLetter(after) || after == '/' || after == '!' || after == '?' ||
-                              after == '%';
-                if (starts || after == '&' || after == '<') return replacement;
+            // What follows must not make it a reference or a tag: the byte after it, or the
+            // character a reference there becomes after it.
+            if (end == n && !last) {
+                replacement.wait = true;
+                return replacement;
             }
+            char after = end < n ? s[end] : '\0';
+            if (after == '&') {
+                size_t next_end = 0;
+                const char32_t next =
+                    ReadableCharacter(s, n, end, last, ascii, utf8, in_value, next_end);
+                if (next == 1) {
+                    replacement.wait = true;
+                    return replacement;
+                }
+                if (next > 1 && next != '&' && next != '<') {
+                    after = next < 0x80 ? static_cast<char>(next) : '\x80';
+                }
+            }
+            const bool starts = ascii == '&' ? IsAsciiAlnum(after) || after == '#' || after == ';'
+                                             : IsAsciiLetter(after) || after == '/' ||
+                                                   after == '!' || after == '?' || after == '%';
+            if (starts || after == '&' || after == '<') return replacement;
         }
         replacement.bytes[0] = ascii;
         replacement.length = 1;
@@ -182,7 +204,7 @@ inline Replacement ReplaceReference(const char* s, size_t n, size_t i, bool last
         replacement.bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
         replacement.length = 4;
     }
-    replacement.end = reference.end;
+    replacement.end = end;
     return replacement;
 }
 
