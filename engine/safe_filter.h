@@ -11,8 +11,8 @@
 // noscript, iframe, noembed and noframes elements (a style element's are filtered as a style
 // sheet), server blocks <?...?> and <%...%>, CDATA sections, a "</" and no name up to its '>'
 // (a comment to browsers), and every construct that is not closed (from its start to the end of
-// the text). A page whose own style elements or attributes name the
-// white-space property, or that sets SVG's xml:space, keeps its whitespace from there on.
+// the text). A page whose own style elements or attributes name the white-space property, or
+// that sets SVG's xml:space, keeps its whitespace from there on.
 //
 // Character references in an HTML page's text and attribute values become the characters they
 // stand for where the tokenizer reads the same from both: references that end in ';', numbers
