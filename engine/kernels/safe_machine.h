@@ -526,7 +526,8 @@ class MarkupMachine : MachinePlace {
 
     // At a '&' in text: the reference from it written as its character where the tokenizer reads
     // the same from both, else the '&' alone. Returns false when the call must stop for more text.
-    bool Reference() {
+    // Kept out of line: text holds few references.
+    [[gnu::noinline]] bool Reference() {
         if (!state_.xml && !state_.xml_file) {
             const char before = out_ > 0 ? d_[out_ - 1] : state_.last_written;
             const Replacement r = ReplaceReference(s_, n_, i_, last_, before, state_.utf8, false);

@@ -251,8 +251,8 @@ inline Declared ContentDeclares(const char* p, size_t length) {
 
 // What a meta tag, as TidyTag leaves it (t[0, n), values quoted or bare), declares: by its
 // charset attribute, else by http-equiv="content-type" and a content naming a charset. The first
-// of each attribute counts.
-inline Declared MetaDeclares(const char* t, size_t n) {
+// of each attribute counts. Kept out of line, as meta elements are few.
+[[gnu::noinline]] inline Declared MetaDeclares(const char* t, size_t n) {
     size_t k = 1;
     while (k < n && t[k] != ' ' && t[k] != '/' && t[k] != '>') ++k;
     bool charset_seen = false;

@@ -7,13 +7,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace tersanova::kernels::safe {
 namespace {
 
-// True when an attribute value may stand without quotes: not empty, and none of whitespace,
-// quotes, '=', '<', '>' or '`'.
+// True for the bytes an attribute value without quotes cannot hold: whitespace, quotes, '=',
+// '<', '>' and '`'.
 inline constexpr auto kNeedsQuotes = [] {
     std::array<bool, 256> table{};
     for (const char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'}) {
@@ -21,11 +22,20 @@ inline constexpr auto kNeedsQuotes = [] {
     }
     return table;
 }();
-inline bool Unquotable(const char* v, size_t length) {
-    if (length == 0) return false;
-    bool needs = false;
-    for (size_t k = 0; k < length; ++k) needs |= kNeedsQuotes[static_cast<unsigned char>(v[k])];
-    return !needs;
+
+// What the bytes of an attribute value hold.
+struct ValueBytes {
+    bool needs_quotes;  // it cannot stand without quotes (an empty value cannot either)
+    bool ampersand;     // a reference may start in it
+};
+inline ValueBytes ValueBytesOf(const char* v, size_t length) {
+    bool needs = length == 0;
+    bool ampersand = false;
+    for (size_t k = 0; k < length; ++k) {
+        needs |= kNeedsQuotes[static_cast<unsigned char>(v[k])];
+        ampersand |= v[k] == '&';
+    }
+    return {needs, ampersand};
 }
 
 // Calls emit(byte) for each byte of the value v[0, length) with its references replaced where
@@ -58,49 +68,58 @@ struct ValueForm {
     bool bare;      // without quotes
 };
 
+// Writes the value v[0, length) at out (at or before v) with its references replaced, when that
+// and the quotes it then needs make it shorter than `as_is` bytes: without quotes where it may
+// stand so and `bare_ok`, else with '"', or with '\'' when it holds '"' and no '\'', or else with
+// '"' and each '"' written as "&quot;". Returns how it was written ({0, ...}: it was not).
+// Kept out of line: few values hold references.
+[[gnu::noinline]] inline ValueForm WriteDecodedValue(const char* v, size_t length, bool bare_ok,
+                                                     bool utf8, size_t as_is, char* out) {
+    size_t decoded = 0;
+    size_t double_quotes = 0;
+    bool single_quote = false;
+    bool needs_quotes = false;
+    const bool replaced = EachDecodedByte(v, length, utf8, [&](char c) {
+        ++decoded;
+        double_quotes += c == '"';
+        single_quote |= c == '\'';
+        needs_quotes |= kNeedsQuotes[static_cast<unsigned char>(c)];
+    });
+    const bool bare = bare_ok && decoded > 0 && !needs_quotes;
+    const char mark = bare ? 0 : double_quotes > 0 && !single_quote ? '\'' : '"';
+    const size_t escapes = mark == '"' ? double_quotes : 0;
+    const size_t total = decoded + (bare ? 0 : 2) + escapes * 5;
+    if (!replaced || total >= as_is) return {0, false};
+    size_t w = 0;
+    EachDecodedByte(v, length, utf8, [&](char c) { out[w++] = c; });
+    if (!bare) {  // moved on by its opening quote, from the end: ahead of what it reads
+        size_t to = total;
+        out[--to] = mark;
+        for (size_t from = decoded; from-- > 0;) {
+            if (out[from] == '"' && mark == '"') {
+                to -= 6;
+                std::memcpy(out + to, "&quot;", 6);
+            } else {
+                out[--to] = out[from];
+            }
+        }
+        out[0] = mark;
+    }
+    return {total, bare};
+}
+
 // Writes an attribute value, v[0, length) as it stood between the quotes `quote` (0: none), at
 // out (at or before v) in its shortest form: without quotes where it may stand so and `bare_ok`
 // (what follows it cannot join it), and with its references replaced when that makes it
-// shorter. The decoded value is quoted with '"', or with '\'' when it holds '"' and no '\'', or
-// else with '"' and each '"' written as "&quot;". Nothing written goes past v + length and its
-// closing quote.
+// shorter. Nothing written goes past v + length and its closing quote.
 inline ValueForm WriteValue(const char* v, size_t length, char quote, bool bare_ok, bool utf8,
                             char* out) {
-    const bool as_is_bare = quote == 0 || (bare_ok && Unquotable(v, length));
+    const ValueBytes bytes = ValueBytesOf(v, length);
+    const bool as_is_bare = quote == 0 || (bare_ok && !bytes.needs_quotes);
     const size_t as_is = as_is_bare ? length : length + 2;
-    if (std::memchr(v, '&', length) != nullptr) {
-        size_t decoded = 0;
-        size_t double_quotes = 0;
-        bool single_quote = false;
-        bool needs_quotes = false;
-        const bool replaced = EachDecodedByte(v, length, utf8, [&](char c) {
-            ++decoded;
-            double_quotes += c == '"';
-            single_quote |= c == '\'';
-            needs_quotes |= kNeedsQuotes[static_cast<unsigned char>(c)];
-        });
-        const bool bare = bare_ok && decoded > 0 && !needs_quotes;
-        const char mark = bare ? 0 : double_quotes > 0 && !single_quote ? '\'' : '"';
-        const size_t escapes = mark == '"' ? double_quotes : 0;
-        const size_t total = decoded + (bare ? 0 : 2) + escapes * 5;
-        if (replaced && total < as_is) {
-            size_t w = 0;
-            EachDecodedByte(v, length, utf8, [&](char c) { out[w++] = c; });
-            if (!bare) {  // moved on by its opening quote, from the end: ahead of what it reads
-                size_t to = total;
-                out[--to] = mark;
-                for (size_t from = decoded; from-- > 0;) {
-                    if (out[from] == '"' && mark == '"') {
-                        to -= 6;
-                        std::memcpy(out + to, "&quot;", 6);
-                    } else {
-                        out[--to] = out[from];
-                    }
-                }
-                out[0] = mark;
-            }
-            return {total, bare};
-        }
+    if (bytes.ampersand) {
+        const ValueForm decoded = WriteDecodedValue(v, length, bare_ok, utf8, as_is, out);
+        if (decoded.length != 0) return decoded;
     }
     if (as_is_bare) {
         std::memmove(out, v, length);
