@@ -5,13 +5,22 @@
 // head and body), where the parser drops it or puts it where nothing renders it: any element may
 // be made inline by a style sheet, so whitespace beside one may show. The body starts at the
 // first text or tag that is not head content. Inside a tag, runs outside quoted values become
-// one space, quoted values stay byte for byte. Comments go, except conditional comments (with
-// their downlevel-revealed forms) and server-side include directives. Kept byte for byte: the
-// contents of pre, textarea, script, title, xmp, listing, plaintext, noscript, iframe, noembed
-// and noframes elements (a style element's are filtered as a style sheet), server
-// blocks <?...?> and <%...%>, CDATA sections, and every construct that is not closed (from its
-// start to the end of the text). A page whose own style elements or attributes name the
-// white-space property, or that sets SVG's xml:space, keeps its whitespace from there on.
+// one space, quoted values stay byte for byte but for their references. Comments go, except
+// conditional comments (with their downlevel-revealed forms) and server-side include directives.
+// Kept byte for byte: the contents of pre, textarea, script, title, xmp, listing, plaintext,
+// noscript, iframe, noembed and noframes elements (a style element's are filtered as a style
+// sheet), server blocks <?...?> and <%...%>, CDATA sections, a "</" and no name up to its '>'
+// (a comment to browsers), and every construct that is not closed (from its start to the end of
+// the text). A page whose own style elements or attributes name the white-space property, or
+// that sets SVG's xml:space, keeps its whitespace from there on.
+//
+// Character references in an HTML page's text and attribute values become the characters they
+// stand for where the tokenizer reads the same from both: references that end in ';', numbers
+// and the common names, of a character that is no whitespace, control (nor a number browsers
+// read as windows-1252), surrogate or noncharacter; outside ASCII only in a page known to be
+// UTF-8 (a byte order mark, or a meta element before the body that says so); never where what
+// stands next to it would then start or continue a reference, or a tag. A value whose
+// references went takes the quotes it then needs, when that makes it shorter.
 //
 // Style sheets: comments go, except /*! ... */; whitespace runs outside strings become one space,
 // and go at the start and end of the text, after { } ; , > : ( and before { } ; , > ) !; the
@@ -41,6 +50,10 @@ struct SafeState {
     bool joined = false;       // whitespace here joins a space already written
     bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
     bool xml_file = false;     // set by the caller for an XML document; kept from text to text
+    bool begun = false;        // the text's first bytes have been read (for a byte order mark)
+    bool utf8 = false;         // the page is known to be UTF-8: references may become any character
+    bool charset_known = false;  // a byte order mark or a meta element has named the encoding
+    char last_written = 0;       // the last byte the calls before wrote (references look at it)
     // The elements open here as the HTML parser has them, for as long as that is known (end
     // tags are left out only then): each name's key and what the parser does with it.
     static constexpr std::size_t kOpenMost = 32;

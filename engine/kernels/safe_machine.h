@@ -238,6 +238,7 @@ inline NameKind KindOfName(const char* p, size_t available, size_t length) {
 }  // namespace tersanova::kernels::safe
 
 #include "engine/kernels/safe_open_elements.h"
+#include "engine/kernels/safe_references.h"
 #include "engine/kernels/safe_tidy_tag.h"
 #include "engine/kernels/safe_whitespace_rules.h"
 
@@ -256,11 +257,12 @@ struct TagScan {
 // The plain runs. Each copies bytes from src[i] to dst[out] while they need no decision and
 // returns the position of the first one that does (n when none does).
 struct PlainRuns {
-    // Text between tags: stops at '<' and at whitespace, except a lone space before plain text.
+    // Text between tags: stops at '<', '&' and whitespace, except a lone space before plain
+    // text.
     static size_t Text(const char* s, size_t n, size_t i, char* d, size_t& out) {
         for (; i < n; ++i) {
             const char c = s[i];
-            if (c == '<') break;
+            if (c == '<' || c == '&') break;
             if (IsSpace(c) && (c != ' ' || i + 1 == n || IsSpace(s[i + 1]) || s[i + 1] == '<')) {
                 break;
             }
@@ -281,6 +283,11 @@ struct PlainRuns {
     // Stops at the byte q.
     static size_t Until(const char* s, size_t n, size_t i, char q, char* d, size_t& out) {
         for (; i < n && s[i] != q; ++i) d[out++] = s[i];
+        return i;
+    }
+    // Text whose whitespace is kept: stops at '<' and '&'.
+    static size_t Verbatim(const char* s, size_t n, size_t i, char* d, size_t& out) {
+        for (; i < n && s[i] != '<' && s[i] != '&'; ++i) d[out++] = s[i];
         return i;
     }
     // Raw contents: stops at "</" and the first letter of the element's name, and at a '<' too
@@ -393,6 +400,15 @@ class MarkupMachine : MachinePlace {
     using MachinePlace::MachinePlace;
 
     FilterResult Run() {
+        if (!state_.begun) {
+            // A byte order mark makes the page UTF-8 whatever it declares.
+            if (n_ < 3 && !last_) return {0, 0};
+            state_.begun = true;
+            if (n_ >= 3 && std::memcmp(s_, "\xEF\xBB\xBF", 3) == 0) {
+                state_.utf8 = true;
+                state_.charset_known = true;
+            }
+        }
         while (i_ < n_) {
             const bool more = state_.mode == SafeState::Mode::Raw ? RawStep() : TextStep();
             if (!more) return Stop(i_);
@@ -408,11 +424,13 @@ class MarkupMachine : MachinePlace {
     // Ends the call at `at`, or where an open whitespace run began: a run after a comment may
     // still join it.
     FilterResult Stop(size_t at) {
+        FilterResult result{at, out_};
         if (space_open_) {
             state_.mode = SafeState::Mode::Markup;
-            return {back_in_, back_out_};
+            result = {back_in_, back_out_};
         }
-        return {at, out_};
+        if (result.written > 0) state_.last_written = d_[result.written - 1];
+        return result;
     }
 
     void Emit(char c) { d_[out_++] = c; }
@@ -457,9 +475,9 @@ class MarkupMachine : MachinePlace {
     bool TextStep() {
         if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
         if (state_.keep_spaces || state_.verbatim > 0) {
-            i_ = Runs::Until(s_, n_, i_, '<', d_, out_);
+            i_ = Runs::Verbatim(s_, n_, i_, d_, out_);
             Shown();
-            return true;
+            return i_ == n_ || s_[i_] != '&' || Reference();
         }
         // Before the body, or after a space already written (a comment between), even a lone
         // space goes, so the run starts past it.
@@ -475,6 +493,14 @@ class MarkupMachine : MachinePlace {
             state_.boundary = state_.boundary && !shown;
             if (i_ == n_) return true;
             if (s_[i_] == '<') return Markup();
+            if (s_[i_] == '&') {
+                if (!Reference()) return false;
+                OpenElements(state_).Text();
+                state_.joined = false;
+                space_open_ = false;
+                state_.boundary = false;
+                return true;
+            }
         }
         const size_t j = Runs::SpaceEnd(s_, n_, i_);
         if (j == n_ && !last_) return false;
@@ -485,6 +511,26 @@ class MarkupMachine : MachinePlace {
             Emit(' ');
         }
         i_ = j;
+        return true;
+    }
+
+    // At a '&' in text: the reference from it written as its character where the tokenizer reads
+    // the same from both, else the '&' alone. Returns false when the call must stop for more text.
+    // Kept out of line: text holds few references.
+    [[gnu::noinline]] bool Reference() {
+        if (!state_.xml && !state_.xml_file) {
+            const char before = out_ > 0 ? d_[out_ - 1] : state_.last_written;
+            const Replacement r = ReplaceReference(s_, n_, i_, last_, before, state_.utf8, false);
+            if (r.wait) return false;
+            if (r.end != 0) {
+                std::memcpy(d_ + out_, r.bytes, r.length);
+                out_ += r.length;
+                i_ = r.end;
+                return true;
+            }
+        }
+        Emit('&');
+        ++i_;
         return true;
     }
 
@@ -508,10 +554,23 @@ class MarkupMachine : MachinePlace {
         if (next == '%') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '%', '>'));
         const bool end_tag = next == '/';
         const size_t name_at = i_ + (end_tag ? 2 : 1);
+        if (end_tag && name_at < n_ && s_[name_at] != '>' && !IsAsciiLetter(s_[name_at])) {
+            // "</" and no name: a comment to browsers, up to its '>'; kept byte for byte.
+            const void* gt = std::memchr(p, '>', available);
+            return Keep(gt == nullptr ? 0
+                                      : static_cast<size_t>(static_cast<const char*>(gt) - s_) + 1);
+        }
         if (name_at >= n_ || !IsAsciiLetter(s_[name_at])) {
             Emit('<');  // a '<' that starts nothing is text
             ++i_;
             Shown();
+            // A reference right after it stays as written: as its character it could start a
+            // tag.
+            if (i_ < n_ && s_[i_] == '&') {
+                Emit('&');
+                ++i_;
+                OpenElements(state_).Text();
+            }
             return true;
         }
         return Tag(end_tag, name_at);
@@ -622,10 +681,17 @@ class MarkupMachine : MachinePlace {
                 SafeState state;
                 return FilterCssWith<Runs>(value, length, sheet, state, true).written;
             };
-            out = out_ + TidyTag(d_ + out_, out - out_, void_element, notes, style);
+            out = out_ + TidyTag(d_ + out_, out - out_, void_element, state_.utf8, notes, style);
         } else {
             notes.self_closing = end - i_ >= 3 && s_[end - 2] == '/';
             if (!state_.keep_spaces) notes.whitespace = KeepsWhitespace(s_ + i_, end - i_);
+        }
+        // Before the body, the first meta element that names an encoding tells whether the
+        // page is UTF-8.
+        Declared declared = Declared::Nothing;
+        if (html && !end_tag && state_.boundary && !state_.charset_known && name_length == 4 &&
+            StartsNoCase(s_ + name_at, 4, "meta", 4)) {
+            declared = MetaDeclares(d_ + out_, out - out_);
         }
         bool leave_out = false;
         // The open elements are followed in XHTML pages too, which may turn out to be sent as
@@ -666,6 +732,10 @@ class MarkupMachine : MachinePlace {
         out_ = leave_out ? out_ : out;
         i_ = end;
         if (notes.whitespace) state_.keep_spaces = true;
+        if (declared != Declared::Nothing) {
+            state_.charset_known = true;
+            state_.utf8 = declared == Declared::Utf8;
+        }
         TagEnded(end_tag, kind);
         // Whitespace after a body or html end tag that went joins the run before it.
         state_.joined = leave_out && after_space;

@@ -1,4 +1,5 @@
-// Tags made as short as the HTML tokenizer allows: values without the quotes they do not need,
+// Tags made as short as the HTML tokenizer allows: values without the quotes they do not need
+// and with their character references written as characters where they read the same,
 // whitespace that separates nothing taken out.
 //
 // A part of safe_machine.h, which includes it after its table of names.
@@ -6,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/kernels/safe_whitespace_rules.h"
@@ -13,8 +15,8 @@
 namespace tersanova::kernels::safe {
 namespace {
 
-// True when an attribute value may stand without quotes: not empty, and none of whitespace,
-// quotes, '=', '<', '>' or '`'.
+// True for the bytes an attribute value without quotes cannot hold: whitespace, quotes, '=',
+// '<', '>' and '`'.
 inline constexpr auto kNeedsQuotes = [] {
     std::array<bool, 256> table{};
     for (const char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'}) {
@@ -22,11 +24,111 @@ inline constexpr auto kNeedsQuotes = [] {
     }
     return table;
 }();
-inline bool Unquotable(const char* v, size_t length) {
-    if (length == 0) return false;
-    bool needs = false;
-    for (size_t k = 0; k < length; ++k) needs |= kNeedsQuotes[static_cast<unsigned char>(v[k])];
-    return !needs;
+
+// What the bytes of an attribute value hold.
+struct ValueBytes {
+    bool needs_quotes;  // it cannot stand without quotes (an empty value cannot either)
+    bool ampersand;     // a reference may start in it
+};
+inline ValueBytes ValueBytesOf(const char* v, size_t length) {
+    bool needs = length == 0;
+    bool ampersand = false;
+    for (size_t k = 0; k < length; ++k) {
+        needs |= kNeedsQuotes[static_cast<unsigned char>(v[k])];
+        ampersand |= v[k] == '&';
+    }
+    return {needs, ampersand};
+}
+
+// Calls emit(byte) for each byte of the value v[0, length) with its references replaced where
+// they may be (ReplaceReference); returns whether any was. emit may write over the bytes before
+// the one it is given.
+template <typename Emit>
+inline bool EachDecodedByte(const char* v, size_t length, bool utf8, Emit emit) {
+    bool replaced = false;
+    char before = '=';
+    for (size_t k = 0; k < length;) {
+        if (v[k] == '&') {
+            const Replacement r = ReplaceReference(v, length, k, true, before, utf8, true);
+            if (r.end != 0) {
+                for (size_t b = 0; b < r.length; ++b) emit(r.bytes[b]);
+                before = r.bytes[r.length - 1];
+                k = r.end;
+                replaced = true;
+                continue;
+            }
+        }
+        before = v[k];
+        emit(v[k++]);
+    }
+    return replaced;
+}
+
+// How a value was written.
+struct ValueForm {
+    size_t length;  // its bytes, quotes included
+    bool bare;      // without quotes
+};
+
+// Writes the value v[0, length) at out (at or before v) with its references replaced, when that
+// and the quotes it then needs make it shorter than `as_is` bytes: without quotes where it may
+// stand so and `bare_ok`, else with '"', or with '\'' when it holds '"' and no '\'', or else with
+// '"' and each '"' written as "&quot;". Returns how it was written ({0, ...}: it was not).
+// Kept out of line: few values hold references.
+[[gnu::noinline]] inline ValueForm WriteDecodedValue(const char* v, size_t length, bool bare_ok,
+                                                     bool utf8, size_t as_is, char* out) {
+    size_t decoded = 0;
+    size_t double_quotes = 0;
+    bool single_quote = false;
+    bool needs_quotes = false;
+    const bool replaced = EachDecodedByte(v, length, utf8, [&](char c) {
+        ++decoded;
+        double_quotes += c == '"';
+        single_quote |= c == '\'';
+        needs_quotes |= kNeedsQuotes[static_cast<unsigned char>(c)];
+    });
+    const bool bare = bare_ok && decoded > 0 && !needs_quotes;
+    const char mark = bare ? 0 : double_quotes > 0 && !single_quote ? '\'' : '"';
+    const size_t escapes = mark == '"' ? double_quotes : 0;
+    const size_t total = decoded + (bare ? 0 : 2) + escapes * 5;
+    if (!replaced || total >= as_is) return {0, false};
+    size_t w = 0;
+    EachDecodedByte(v, length, utf8, [&](char c) { out[w++] = c; });
+    if (!bare) {  // moved on by its opening quote, from the end: ahead of what it reads
+        size_t to = total;
+        out[--to] = mark;
+        for (size_t from = decoded; from-- > 0;) {
+            if (out[from] == '"' && mark == '"') {
+                to -= 6;
+                std::memcpy(out + to, "&quot;", 6);
+            } else {
+                out[--to] = out[from];
+            }
+        }
+        out[0] = mark;
+    }
+    return {total, bare};
+}
+
+// Writes an attribute value, v[0, length) as it stood between the quotes `quote` (0: none), at
+// out (at or before v) in its shortest form: without quotes where it may stand so and `bare_ok`
+// (what follows it cannot join it), and with its references replaced when that makes it
+// shorter. Nothing written goes past v + length and its closing quote.
+inline ValueForm WriteValue(const char* v, size_t length, char quote, bool bare_ok, bool utf8,
+                            char* out) {
+    const ValueBytes bytes = ValueBytesOf(v, length);
+    const bool as_is_bare = quote == 0 || (bare_ok && !bytes.needs_quotes);
+    const size_t as_is = as_is_bare ? length : length + 2;
+    if (bytes.ampersand) {
+        const ValueForm decoded = WriteDecodedValue(v, length, bare_ok, utf8, as_is, out);
+        if (decoded.length != 0) return decoded;
+    }
+    if (as_is_bare) {
+        std::memmove(out, v, length);
+    } else {
+        std::memmove(out, v - 1, length + 2);
+    }
+    return {as_is, as_is_bare};
 }
 
 // What TidyTag saw in a tag.
@@ -40,7 +142,7 @@ struct TagNotes {
 // made single spaces already. Values lose their quotes where they may; whitespace goes around
 // '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/'). A
 // void element's "/>" is a '>': the parser ignores the slash. `self_closing` tells whether the
-// tag ended in "/>".
+// tag ended in "/>". Characters outside ASCII replace references only in a `utf8` page.
 //
 // A style attribute's quoted value is made short as a style sheet by `shorten` (a function of the
 // value's bytes and their count that writes the short form to its third argument and returns its
@@ -49,7 +151,8 @@ struct TagNotes {
 inline constexpr size_t kLongestStyle = 4096;
 
 template <typename StyleFilter>
-size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes, StyleFilter&& shorten) {
+size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
+               StyleFilter&& shorten) {
     size_t r = 1;
     size_t w = 1;
     if (t[r] == '/') t[w++] = t[r++];
@@ -117,22 +220,22 @@ size_t TidyTag(char* t, size_t n, bool void_element, TagNotes& notes, StyleFilte
                 std::memcpy(t + r + 1, sheet, written);
                 length = written;
             }
-            const bool ends_tag = t[end + 1] == ' ' || t[end + 1] == '>' ||
-                                  (void_element && t[end + 1] == '/' && t[end + 2] == '>');
-            if (Unquotable(t + r + 1, length) && ends_tag) {
-                std::memmove(t + w, t + r + 1, length);
-                w += length;
-                after_unquoted = true;
-            } else {
-                std::memmove(t + w, t + r, length + 2);
-                w += length + 2;
-            }
+            const bool bare_ok = t[end + 1] == ' ' || t[end + 1] == '>' ||
+                                 (void_element && t[end + 1] == '/' && t[end + 2] == '>');
+            const ValueForm form = WriteValue(t + r + 1, length, quote, bare_ok, utf8, t + w);
+            // A value whose references went is looked at again as the parser reads it.
+            if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;
+            w += form.length;
+            after_unquoted = form.bare;
             r = end + 1;
         } else {
-            const size_t value = w;
-            while (t[r] != ' ' && t[r] != '>') t[w++] = t[r++];
-            if (style && KeepsWhitespace(t + value, w - value)) notes.whitespace = true;
-            after_unquoted = true;
+            const size_t value = r;
+            while (t[r] != ' ' && t[r] != '>') ++r;
+            if (style && KeepsWhitespace(t + value, r - value)) notes.whitespace = true;
+            const ValueForm form = WriteValue(t + value, r - value, 0, true, utf8, t + w);
+            if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;
+            w += form.length;
+            after_unquoted = form.bare;
         }
     }
     t[w++] = '>';

@@ -206,8 +206,8 @@ const SafeCase kMarkupCases[] = {
      "selectors that cannot be read keep every run from there on"},
     {"<style>.a{b{white-space:pre}}</style>··b", "<style>.a{b{white-space:pre}}</style>··b",
      "a nested rule keeps every run from there on"},
-    {"x<style>.x{white-space:pre}</style>··<b·class=\"&#120;\">··a",
-     "x<style>.x{white-space:pre}</style>·<b·class=&#120;>··a",
+    {"x<style>.x{white-space:pre}</style>··<b·class=\"y&#9;x\">··a",
+     "x<style>.x{white-space:pre}</style>·<b·class=y&#9;x>··a",
      "a class written with references may be the one"},
     {"<style>white-spac</style>e··b", "<style>white-spac</style>e·b",
      "the word must stand inside the style element"},
@@ -216,13 +216,57 @@ const SafeCase kMarkupCases[] = {
     {"<td·style=\"width:·33%;·vertical-align:·top;·\">x<b·style=\"a:·'b;··c'\"·/>"
      "<i·style=\"b:·&quot;x\">·<i·style=\"··\"·STYLE=\"a·:·b\">",
      "<td·style=width:33%;vertical-align:top>x<b·style=\"a:'b;··c'\"/>"
-     "<i·style=\"b:·&quot;x\">·<i·style=\"\"·STYLE=\"a·:b\">",
-     "style attributes are made short as style sheets, unless they hold references"},
+     "<i·style='b:·\"x'>·<i·style=\"\"·STYLE=\"a·:b\">",
+     "style attributes are made short as style sheets; one with references only loses those"},
     {"<img·alt=\"Logo\"/><br·class=\"a\"··/><x·y=\"z\"/>", "<img·alt=Logo><br·class=a><x·y=\"z\"/>",
      "a void element's value before its dropped slash needs no quotes"},
     {"<a·title=\"whitespace·space\">··b", "<a·title=\"whitespace·space\">·b",
      "other words with 'space'"},
     {"a\xc2\xa0·b", "a\xc2\xa0·b", "no-break space is no whitespace"},
+    {"&lt;·&gt;·&quot;x&quot;·&apos;&#39;&#x27;&#X2a;·a&amp;·b·&#0065;&#33;·&lt;3·&lt;",
+     "<·>·\"x\"·'''*·a&·b·A!·<3·<", "references become their characters"},
+    {"&amp;lt;·&amp;#35;·&amp;&amp;·&amp;;·&amp;<b>·&amp;x",
+     "&amp;lt;·&amp;#35;·&amp;&·&amp;;·&amp;<b>·&amp;x",
+     "an '&' stays a reference before what could make it one"},
+    {"&lt;b·&lt;/p·&lt;!--·&lt;?x·&lt;%·&lt;&lt;·&lt;&amp;·x",
+     "&lt;b·&lt;/p·&lt;!--·&lt;?x·&lt;%·&lt;<·&lt;&·x",
+     "a '<' stays a reference before what could make it a tag"},
+    {"&#32;&#x9;&#10;&#13;&#12;|&#0;&#1;&#127;&#150;&#x9F;|&#xD800;&#xFFFE;&#x10FFFF;&#xFDD0;"
+     "|&#x110000;&#99999999999;&#x;&#;&#65",
+     "&#32;&#x9;&#10;&#13;&#12;|&#0;&#1;&#127;&#150;&#x9F;|&#xD800;&#xFFFE;&#x10FFFF;&#xFDD0;"
+     "|&#x110000;&#99999999999;&#x;&#;&#65",
+     "whitespace, controls, windows-1252 numbers, surrogates, noncharacters and broken numbers "
+     "stay"},
+    {"&notin;·&Lt;·&copy·2024·&amp·x·&AMP;·&#0000000000000000000000000000065;",
+     "&notin;·&Lt;·&copy·2024·&amp·x·&AMP;·&#0000000000000000000000000000065;",
+     "names not in the table, without ';' or too long stay"},
+    {"&eacute;·&#233;·&nbsp;·&#x2014;", "&eacute;·&#233;·&nbsp;·&#x2014;",
+     "characters outside ASCII only in a UTF-8 page"},
+    {"x&#65;·&#35;&#65;·&am&#112;;·&&#35;65;·&#65;&#66;·&#59;",
+     "x&#65;·#&#65;·&am&#112;;·&&#35;65;·A&#66;·;",
+     "a letter, digit, '#' or ';' after what could begin a reference stays one"},
+    {"<&#98;>·<&lt;·</&#98;>·</·&gt;·x>", "<&#98;>·<&lt;·</&#98;>·</·&gt;·x>",
+     "after a '<' that starts nothing, and in \"</\" comments"},
+    {"a·<!--·&lt;·-->&lt;·<!--[if·IE]>&lt;<![endif]-->·<![CDATA[&lt;]]>·<?php·&lt;·?>",
+     "a·<·<!--[if·IE]>&lt;<![endif]-->·<![CDATA[&lt;]]>·<?php·&lt;·?>",
+     "not in comments, CDATA sections or server blocks"},
+    {"<pre>&lt;</pre><script>&lt;</script><textarea>&lt;</textarea><title>&lt;</title>&lt;",
+     "<pre>&lt;</pre><script>&lt;</script><textarea>&lt;</textarea><title>&lt;</title><",
+     "not in elements whose contents are copied"},
+    {"<p·style=\"white-space:pre\">··&lt;&amp;·&#x41;</p>",
+     "<p·style=white-space:pre>··&lt;&·A</p>", "in text whose whitespace is kept too"},
+    {"<a·title=\"&lt;b&gt;\"·alt=\"&#65;\"·href=\"?a=1&amp;b=2\"·rel=\"x&amp;·y\"·c=&lt;x&gt;·d=&"
+     "amp;>",
+     "<a·title=\"<b>\"·alt=A·href=\"?a=1&amp;b=2\"·rel=\"x&·y\"·c=\"<x>\"·d=&>",
+     "values: references decoded, quotes as the decoded value needs"},
+    {"<a·title=\"say·&quot;hi&#34;\"·alt='it&#39;s·&quot;x&quot;'·b='\"a\"·&#39;'·c=\"&#34;\">",
+     "<a·title='say·\"hi\"'·alt=\"it's·&quot;x&quot;\"·b='\"a\"·&#39;'·c='\"'>",
+     "quotes in decoded values: the other quote, or &quot;, or the value as it was"},
+    {"<a·b=\"&eacute;\"·c=\"&notin;\"·d=\"&copy\"·e=\"&#65;&#66;\"·f=\"&copy&#61;x\"·g=\"&lt;\"/>",
+     "<a·b=&eacute;·c=&notin;·d=&copy·e=A&#66;·f=&copy&#61;x·g=\"<\"/>",
+     "values keep the references that must stay"},
+    {"<p·style=\"white&#45;space:pre\">··a</p>··b", "<p·style=white-space:pre>··a</p>··b",
+     "a style attribute read decoded for white-space"},
 };
 
 const SafeCase kCssCases[] = {
@@ -309,6 +353,25 @@ const SafeCase kPageStartCases[] = {
      "<?xml·version=\"1.0\"?><html><head><meta·http-equiv=\"Content-Type\"·"
      "content=\"application/xhtml+xml\"·/></head><body><ul><li>a</li></ul>",
      "... and stays XML when it says it is sent as XML"},
+    {"<meta·charset=\"UTF-8\"·/"
+     "><p>&eacute;&nbsp;&#x2014;&#128512;&hellip;&euro;·<i·title=\"&copy;\">",
+     "<meta·charset=UTF-8><p>é\xc2\xa0—😀…€·<i·title=©>",
+     "a UTF-8 page: references to any character"},
+    {"<meta·http-equiv=Content-Type·content=\"text/html;·Charset=utf8\"><p>&copy;",
+     "<meta·http-equiv=Content-Type·content=\"text/html;·Charset=utf8\"><p>©",
+     "UTF-8 declared by http-equiv"},
+    {"<meta·content=\"text/"
+     "html;·charset=utf-8\"><meta·charset=latin1><meta·charset=utf-8><p>&copy;",
+     "<meta·content=\"text/"
+     "html;·charset=utf-8\"><meta·charset=latin1><meta·charset=utf-8><p>&copy;",
+     "the first meta that names an encoding counts, a content only with http-equiv"},
+    {"<p>x</p><meta·charset=utf-8>&copy;", "<p>x</p><meta·charset=utf-8>&copy;",
+     "a meta in the body declares nothing here"},
+    {"<meta·charset=utf-8/><p>&copy;", "<meta·charset=utf-8/><p>&copy;",
+     "the label is all the value"},
+    {"<?xml·version=\"1.0\"?><a·b=\"&lt;\">&lt;&amp;·x</a>",
+     "<?xml·version=\"1.0\"?><a·b=\"&lt;\">&lt;&amp;·x</a>",
+     "an XML document keeps its references"},
 };
 
 using CaseParam = std::tuple<std::string, SafeCase>;
@@ -386,10 +449,10 @@ class SafeKernelTest : public ::testing::TestWithParam<std::string> {
 };
 
 // Random texts from the filters' alphabet, whole and in random pieces, against the plain kernel
-// on the whole text.
+// on the whole text; with `idempotent`, the plain kernel's output also filters to itself.
 void ExpectSameAsPlain(SafeFilterFunction filter, SafeFilterFunction plain,
                        const std::vector<std::string_view>& pieces,
-                       const std::vector<double>& weights) {
+                       const std::vector<double>& weights, bool idempotent = false) {
     std::mt19937 rng(20261216);
     std::uniform_int_distribution<std::size_t> length(0, 600);
     for (int round = 0; round < 3000; ++round) {
@@ -399,6 +462,9 @@ void ExpectSameAsPlain(SafeFilterFunction filter, SafeFilterFunction plain,
         ASSERT_EQ(Whole(filter, text), expected) << ::testing::PrintToString(text);
         ASSERT_EQ(FeedInPieces(filter, text, RandomCuts(rng, text.size())), expected)
             << ::testing::PrintToString(text);
+        if (idempotent) {
+            ASSERT_EQ(Whole(plain, expected), expected) << ::testing::PrintToString(text);
+        }
     }
 }
 
@@ -448,7 +514,16 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
                                                   "<head>",
                                                   "<title>",
                                                   "</title>",
-                                                  "<meta>"};
+                                                  "<meta>",
+                                                  "&amp;",
+                                                  "&lt;",
+                                                  "&#39;",
+                                                  "&#x27;",
+                                                  "&nbsp;",
+                                                  "&",
+                                                  "#",
+                                                  ";",
+                                                  "<meta charset=utf-8>"};
     std::vector<double> dense(pieces.size(), 1.0);
     std::vector<double> sparse(pieces.size(), 0.3);
     sparse[10] = 30;  // words
@@ -463,14 +538,46 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
 TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
     const std::string long_value = "=\"" + std::string(70, 'v') + " > ' \"";
     const std::vector<std::string_view> pieces = {
-        "<a", "<p",       "<pre", "</a>",     "<div",  ">",       " ",    "  ",       "\n",
-        "\t", "=",        "= ",   "\"",       "'",     "x",       "href", "=\"v w\"", "='v \"w'",
-        "/>", "=\"a>b\"", "text", long_value, "=\"\"", "==\"q\"", "<!--", "-->"};
+        "<a",       "<p",       "<pre", "</a>",     "<div",  ">",        " ",     "  ",
+        "\n",       "\t",       "=",    "= ",       "\"",    "'",        "x",     "href",
+        "=\"v w\"", "='v \"w'", "/>",   "=\"a>b\"", "text",  long_value, "=\"\"", "==\"q\"",
+        "<!--",     "-->",      "&lt;", "&quot;",   "&#39;", "&amp;",    "&"};
     std::vector<double> weights(pieces.size(), 1.0);
     weights[5] = 4;   // '>'
     weights[14] = 4;  // letters
     weights[16] = 4;  // plain values
     ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, weights);
+}
+
+// Text and values full of references, next to what may keep them: the output filters to itself.
+TEST_P(SafeKernelTest, ReferencesWrittenShortStaySo) {
+    const std::vector<std::string_view> pieces = {
+        "&amp;",    "&lt;",        "&gt;",   "&#39;",
+        "&#x27;",   "&nbsp;",      "&quot;", "&#65;",
+        "&#x2014;", "&",           "#",      ";",
+        "x",        "1",           " ",      "<",
+        "</",       "/",           "!",      "<b>",
+        "</b>",     "<p title=\"", "\">",    "<p title='",
+        "'>",       "\"",          "'",      "<meta charset=utf-8>",
+        "<pre>",    "</pre>"};
+    const std::vector<double> weights(pieces.size(), 1.0);
+    ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, weights, true);
+}
+
+// A byte order mark at the very start makes the page UTF-8; anywhere else it is text.
+TEST_P(SafeKernelTest, AByteOrderMarkAtTheStartMakesThePageUtf8) {
+    const SafeCase cases[] = {
+        {"\xEF\xBB\xBF<p>&copy;·&lt;", "\xEF\xBB\xBF<p>©·<", "a mark at the start"},
+        {"x\xEF\xBB\xBF&copy;", "x\xEF\xBB\xBF&copy;", "a mark after text"},
+        {"\xEF\xBB", "\xEF\xBB", "the start of a mark"},
+    };
+    for (const SafeCase& c : cases) {
+        const std::string in = Bytes(c.input);
+        for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+            EXPECT_EQ(FeedInPieces(kernel().markup, in, {cut}), Bytes(c.output))
+                << GetParam() << " cut at " << cut << ": " << c.shows;
+        }
+    }
 }
 
 TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
