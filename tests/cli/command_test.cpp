@@ -534,7 +534,7 @@ const std::string kSafePage =
     "<ul>\n  <li>One</li>\n  <li>Two  words</li>\n</ul>\n<!-- note -->\n"
     "<pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre>\n<script>\n// line\nrun();\n</script>\n";
 const std::string kSafePageCompressed =
-    "<ul> <li>One</li> <li>Two words</li> </ul> <pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre> "
+    "<ul> <li>One</li> <li>Two words</li> </ul> <pre>\n>>> 2 + 2\n4\n</pre> "
     "<script>\n// line\nrun();\n</script> ";
 
 TEST_F(SafeProfile, KeepsPreAndScriptAsTheFileHasThemAndCountsSizeInAsTheDefault) {

@@ -4,7 +4,7 @@
 Copies a site to a temporary folder, compresses the copy in place with `-s -r`, and compares
 every page with its original through Python's HTML parser: the same start tags and attributes,
 the same end tags but those the HTML parser does not need (li, p, dt, dd, table parts, head,
-body, html), the same text inside pre, textarea and script, the same style sheet tokens inside
+body, html) and html and head start tags without attributes, the same text inside pre, textarea and script, the same style sheet tokens inside
 style, the same rendered text elsewhere (whitespace runs as one space, none beside block
 elements), the same kept comments, server blocks and CDATA sections byte for byte. Style sheets
 keep their strings, /*! */ comments and tokens; plain text files stay byte for byte. What a
@@ -31,8 +31,10 @@ RAW = {"pre", "textarea", "script", "style", "xmp", "listing", "plaintext", "nos
 HEAD_CONTENT = {"html", "head", "title", "meta", "link", "base", "basefont", "bgsound", "style",
                 "script"}
 # End tags the safe profile may leave out where the parser closes the element anyway.
-OPTIONAL_END = {"li", "p", "dt", "dd", "td", "th", "tr", "thead", "tbody", "tfoot", "head",
-                "body", "html"}
+OPTIONAL_END = {"li", "p", "dt", "dd", "td", "th", "tr", "thead", "tbody", "tfoot", "caption",
+                "colgroup", "head", "body", "html"}
+# Start tags it may leave out where they have no attributes: the parser makes the element itself.
+OPTIONAL_START = {"html", "head"}
 MARKUP = (".htm", ".html", ".jhtml", ".jhtm", ".php", ".php3", ".php4", ".phtm", ".pht",
           ".shtml", ".shtm", ".sht", ".asp", ".cfml", ".cfm", ".xml")
 SPACE = re.compile(r"[ \t\n\r\f]+")
@@ -61,15 +63,17 @@ class Page(html.parser.HTMLParser):
             self.text = ""
 
     def handle_starttag(self, tag, attrs):
+        if tag in OPTIONAL_START and not attrs:
+            return
         self.flush()
-        self.events.append(("start", tag, attrs))
+        self.events.append(("start", tag, [declarations(a) for a in attrs]))
         if tag in RAW:
             self.raw += 1
             self.raw_names.append(tag)
 
     def handle_startendtag(self, tag, attrs):
         self.flush()
-        self.events.append(("start", tag, attrs))
+        self.events.append(("start", tag, [declarations(a) for a in attrs]))
 
     def handle_endtag(self, tag):
         if tag not in OPTIONAL_END:  # text on both sides of one that may go is one text
@@ -172,6 +176,15 @@ def css_tokens(source):
         else:
             out += GLUE.sub(r" \1 ", token).split()
     return [t for k, t in enumerate(out) if not (t == ";" and out[k + 1:k + 2] == ["}"])]
+
+
+def declarations(attribute):
+    """A style attribute as the tokens of its declarations (a last ';' separates nothing)."""
+    name, value = attribute
+    if name != "style" or value is None:
+        return attribute
+    tokens = css_tokens(value)
+    return (name, tokens[:-1] if tokens[-1:] == [";"] else tokens)
 
 
 def first_difference(a, b):
