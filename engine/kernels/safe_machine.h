@@ -371,6 +371,110 @@ inline bool HasNoCase(const char* p, size_t length, const char* word) {
     return false;
 }
 
+// The position just after the tag that starts with the '<' at `at`, as the HTML tokenizer ends
+// it, or 0 when the text ends first. Read a byte at a time: only tags the quicker reading may
+// have misread come here.
+inline size_t TagEndAsRead(const char* s, size_t n, size_t at) {
+    enum class In {
+        Name,
+        BeforeAttribute,
+        Attribute,
+        AfterAttribute,
+        BeforeValue,
+        Double,
+        Single,
+        Unquoted,
+        AfterQuoted,
+        SelfClosing
+    };
+    size_t k = at + 1;
+    if (k < n && s[k] == '/') ++k;
+    In in = In::Name;
+    for (; k < n; ++k) {
+        const char c = s[k];
+        const bool space = IsSpace(c);
+        switch (in) {
+            case In::Name:
+                if (space)
+                    in = In::BeforeAttribute;
+                else if (c == '/')
+                    in = In::SelfClosing;
+                else if (c == '>')
+                    return k + 1;
+                break;
+            case In::BeforeAttribute:
+                if (space) break;
+                if (c == '/' || c == '>') {
+                    in = In::AfterAttribute;
+                    --k;  // read again
+                } else {
+                    in = In::Attribute;  // '=' too starts a name here
+                }
+                break;
+            case In::Attribute:
+                if (space || c == '/' || c == '>') {
+                    in = In::AfterAttribute;
+                    --k;
+                } else if (c == '=') {
+                    in = In::BeforeValue;
+                }
+                break;
+            case In::AfterAttribute:
+                if (space) break;
+                if (c == '/')
+                    in = In::SelfClosing;
+                else if (c == '=')
+                    in = In::BeforeValue;
+                else if (c == '>')
+                    return k + 1;
+                else
+                    in = In::Attribute;
+                break;
+            case In::BeforeValue:
+                if (space) break;
+                if (c == '"')
+                    in = In::Double;
+                else if (c == '\'')
+                    in = In::Single;
+                else if (c == '>')
+                    return k + 1;
+                else
+                    in = In::Unquoted;
+                break;
+            case In::Double:
+                if (c == '"') in = In::AfterQuoted;
+                break;
+            case In::Single:
+                if (c == '\'') in = In::AfterQuoted;
+                break;
+            case In::Unquoted:
+                if (space)
+                    in = In::BeforeAttribute;
+                else if (c == '>')
+                    return k + 1;
+                break;
+            case In::AfterQuoted:
+                if (space)
+                    in = In::BeforeAttribute;
+                else if (c == '/')
+                    in = In::SelfClosing;
+                else if (c == '>')
+                    return k + 1;
+                else {
+                    in = In::BeforeAttribute;
+                    --k;
+                }
+                break;
+            case In::SelfClosing:
+                if (c == '>') return k + 1;
+                in = In::BeforeAttribute;
+                --k;
+                break;
+        }
+    }
+    return 0;
+}
+
 // Where one call of a machine stands: its input and output, the position in each, and the
 // whitespace run whose space may still be taken back.
 struct MachinePlace {
@@ -682,6 +786,23 @@ class MarkupMachine : MachinePlace {
                 return FilterCssWith<Runs>(value, length, sheet, state, true).written;
             };
             out = out_ + TidyTag(d_ + out_, out - out_, void_element, state_.utf8, notes, style);
+            if (notes.misread) {
+                // Markup the tokenizer reads otherwise than the quick reading (an attribute
+                // name that starts with '=', quotes inside an unquoted value): the tag as the
+                // tokenizer ends it, byte for byte, and no more end tags left out.
+                const size_t real_end = TagEndAsRead(s_, n_, i_);
+                OpenElements(state_).Lose();
+                if (real_end == 0) {
+                    if (!last_) return false;
+                    CopyRest(i_);
+                    return true;
+                }
+                std::memcpy(d_ + out_, s_ + i_, real_end - i_);
+                out = out_ + (real_end - i_);
+                end = real_end;
+                notes = TagNotes{};
+                notes.whitespace = !state_.keep_spaces && KeepsWhitespace(s_ + i_, end - i_);
+            }
         } else {
             notes.self_closing = end - i_ >= 3 && s_[end - 2] == '/';
             if (!state_.keep_spaces) notes.whitespace = KeepsWhitespace(s_ + i_, end - i_);

@@ -135,6 +135,7 @@ inline ValueForm WriteValue(const char* v, size_t length, char quote, bool bare_
 struct TagNotes {
     bool self_closing = false;  // it ends in "/>"
     bool whitespace = false;    // a style attribute names white-space, or xml:space is set
+    bool misread = false;       // the tokenizer ends the tag elsewhere than the machine read it
 };
 
 // A finished tag made as short as the tokenizer allows, in place; returns its new length. The
@@ -199,7 +200,8 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
         if (t[r] == '"' || t[r] == '\'') {
             const char quote = t[r];
             const void* found = std::memchr(t + r + 1, quote, n - r - 1);
-            if (found == nullptr) {  // not closed here: left as it is
+            if (found == nullptr) {  // not closed here: the tokenizer reads on past the '>'
+                notes.misread = true;
                 std::memmove(t + w, t + r, n - r);
                 return w + (n - r);
             }
@@ -238,6 +240,7 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
             after_unquoted = form.bare;
         }
     }
+    if (r + 1 != n) notes.misread = true;  // the tokenizer ends it at an earlier '>'
     t[w++] = '>';
     return w;
 }

@@ -220,6 +220,10 @@ const SafeCase kMarkupCases[] = {
      "style attributes are made short as style sheets; one with references only loses those"},
     {"<img·alt=\"Logo\"/><br·class=\"a\"··/><x·y=\"z\"/>", "<img·alt=Logo><br·class=a><x·y=\"z\"/>",
      "a void element's value before its dropped slash needs no quotes"},
+    {"<p·=\"x>y\"··a>··b·<p·a=b=\"c>d\">··e·<p·a=b=\"c·d=\">e··f\">··g·<p·c=d>",
+     "<p·=\"x>y\"·a>·b·<p·a=b=\"c>d\">·e·<p·a=b=\"c·d=\">e··f\">·g·<p·c=d>",
+     "a tag the tokenizer reads otherwise (a name from '=', quotes in an unquoted value) stays "
+     "whole"},
     {"<a·title=\"whitespace·space\">··b", "<a·title=\"whitespace·space\">·b",
      "other words with 'space'"},
     {"a\xc2\xa0·b", "a\xc2\xa0·b", "no-break space is no whitespace"},
