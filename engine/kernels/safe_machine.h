@@ -226,12 +226,16 @@ inline constexpr NameTable kNames = [] {
     return table;
 }();
 
-// The kind of the tag name at p (`available` bytes readable from p).
-inline NameKind KindOfName(const char* p, size_t available, size_t length) {
-    if (length == 0 || length > kLongestKnownName) return {};
-    const NameKey key = KeyOfName(p, available, length);
+// The kind of the name with that key (a name longer than the table's has the empty key).
+inline NameKind KindOfKey(const NameKey& key) {
     const size_t slot = NameSlot(key);
     return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{};
+}
+
+// The key of the tag name at p (`available` bytes readable from p): empty for a name longer
+// than the table's.
+inline NameKey KeyOfTagName(const char* p, size_t available, size_t length) {
+    return length > kLongestKnownName ? NameKey{} : KeyOfName(p, available, length);
 }
 
 }  // namespace
@@ -718,12 +722,13 @@ class MarkupMachine : MachinePlace {
         size_t k = scan.name_end;
         const char* name = s_ + name_at;
         const size_t name_length = k - name_at;
-        const NameKind kind = KindOfName(name, n_ - name_at, name_length);
+        const NameKey key = KeyOfTagName(name, n_ - name_at, name_length);
+        const NameKind kind = KindOfKey(key);
         const size_t tag_out = out_;
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
-            return Finish(end_tag, name_at, name_length, kind, tag_out + (scan.unchanged_end - i_),
-                          scan.unchanged_end);
+            return Finish(end_tag, name_at, name_length, key, kind,
+                          tag_out + (scan.unchanged_end - i_), scan.unchanged_end);
         }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
@@ -766,20 +771,22 @@ class MarkupMachine : MachinePlace {
             CopyRest(i_);
             return true;
         }
-        return Finish(end_tag, name_at, name_length, kind, out, k);
+        return Finish(end_tag, name_at, name_length, key, kind, out, k);
     }
 
     // A tag read from i_ to `end`, written from out_ to `out`: made short, followed in the
     // picture of open elements, and left out where the HTML parser needs no end tag. Returns
     // false, with nothing taken, when what follows must be seen first.
-    bool Finish(bool end_tag, size_t name_at, size_t name_length, NameKind kind, size_t out,
-                size_t end) {
+    bool Finish(bool end_tag, size_t name_at, size_t name_length, const NameKey& key, NameKind kind,
+                size_t out, size_t end) {
         if (state_.xml && state_.boundary && !end_tag && DeclaresHtml(kind, end)) {
             state_.xml = false;  // an XHTML page that says it is sent as HTML
         }
         const bool html = !state_.xml && !state_.xml_file;
         TagNotes notes;
-        if (html) {
+        // A tag that is its name alone ("<p>", "</li>") is as short as it gets.
+        const bool bare_name = out - out_ == name_length + (end_tag ? 3 : 2);
+        if (html && !bare_name) {
             const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
             const auto style = [](const char* value, size_t length, char* sheet) {
                 SafeState state;
@@ -818,9 +825,6 @@ class MarkupMachine : MachinePlace {
         // The open elements are followed in XHTML pages too, which may turn out to be sent as
         // HTML further on.
         if (!state_.xml_file) {
-            const NameKey key = name_length <= kLongestKnownName
-                                    ? KeyOfName(s_ + name_at, n_ - name_at, name_length)
-                                    : NameKey{};
             OpenElements open(state_);
             if (html && end_tag && open.Known() && open.TopIs(key)) {
                 const int verdict = EndTagGoes(key, end);
@@ -918,7 +922,7 @@ class MarkupMachine : MachinePlace {
                 if (j < n_ && length <= kLongestKnownName) {
                     next.tag = true;
                     next.key = KeyOfName(s_ + from, n_ - from, length);
-                    next.flags = KindOfName(s_ + from, n_ - from, length).flags;
+                    next.flags = KindOfKey(next.key).flags;
                 }
             }
         }
