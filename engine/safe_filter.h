@@ -24,7 +24,7 @@
 //
 // Style sheets: comments go, except /*! ... */; whitespace runs outside strings become one space,
 // and go at the start and end of the text, after { } ; , > : ( and before { } ; , > ) !; the
-// last ';' of a block goes.
+// last ';' of a block goes. A custom property (--name: value) is kept as written.
 //
 // Each filter is one resumable operation with its state carried across calls, so a text can be
 // fed in pieces of any size; the whole-text call and the stream (filter_text.h,

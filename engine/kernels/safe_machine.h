@@ -1082,6 +1082,11 @@ class CssMachine : MachinePlace {
     }
 
     bool Step() {
+        // A custom property where a declaration starts: its value is kept as written.
+        if (s_[i_] == '-' && (LastGlues() || (out_ == 0 && state_.boundary))) {
+            if (i_ + 1 == n_ && !last_) return false;
+            if (i_ + 1 < n_ && s_[i_ + 1] == '-') return CustomProperty();
+        }
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Css(s_, n_, i_, d_, out_);
@@ -1129,6 +1134,45 @@ class CssMachine : MachinePlace {
         }
         i_ = j;
         return true;
+    }
+
+    // A custom property ("--name: value"), byte for byte up to the ';' or '}' that ends it
+    // outside strings, comments and brackets: scripts read its value as written.
+    bool CustomProperty() {
+        size_t depth = 0;
+        size_t k = i_;
+        for (; k < n_; ++k) {
+            const char c = s_[k];
+            if (c == '"' || c == '\'') {
+                const size_t end = StringEnd(k + 1, c);
+                if (end == 0)
+                    k = n_ - 1;
+                else
+                    k = end - 1;
+            } else if (c == '\\') {
+                ++k;
+            } else if (c == '/' && k + 1 < n_ && s_[k + 1] == '*') {
+                const size_t end = AfterPair<Runs>(s_, n_, k + 2, '*', '/');
+                if (end == 0)
+                    k = n_ - 1;
+                else
+                    k = end - 1;
+            } else if (c == '(' || c == '[' || c == '{') {
+                ++depth;
+            } else if (c == ')' || c == ']') {
+                depth -= depth > 0;
+            } else if (c == '}') {
+                if (depth == 0) break;
+                --depth;
+            } else if (c == ';' && depth == 0) {
+                break;
+            }
+        }
+        if (k >= n_) {
+            if (!last_) return false;
+            k = n_;
+        }
+        return Keep(k);
     }
 
     // A ';' goes before the '}' that ends its block (whitespace and comments between them too,

@@ -218,6 +218,8 @@ const SafeCase kMarkupCases[] = {
      "<td·style=width:33%;vertical-align:top>x<b·style=\"a:'b;··c'\"/>"
      "<i·style='b:·\"x'>·<i·style=\"\"·STYLE=\"a·:b\">",
      "style attributes are made short as style sheets; one with references only loses those"},
+    {"<p·style=\"--x:··a··b;·color:·red\">", "<p·style=\"--x:··a··b;color:red\">",
+     "a style attribute's custom property keeps its value"},
     {"<img·alt=\"Logo\"/><br·class=\"a\"··/><x·y=\"z\"/>", "<img·alt=Logo><br·class=a><x·y=\"z\"/>",
      "a void element's value before its dropped slash needs no quotes"},
     {"<p·=\"x>y\"··a>··b·<p·a=b=\"c>d\">··e·<p·a=b=\"c·d=\">e··f\">··g·<p·c=d>",
@@ -275,6 +277,9 @@ const SafeCase kMarkupCases[] = {
 
 const SafeCase kCssCases[] = {
     {"∅", "∅", "empty text"},
+    {"a··{·--x:··1··2·;--y:{·a··b·};·b:··c;--z:·\"s;\"·/*·c·*/}·--w:·a··b",
+     "a{--x:··1··2·;--y:{·a··b·};b:c;--z:·\"s;\"·/*·c·*/}--w:·a··b",
+     "custom properties keep their values as written"},
     {"a··{␍␊⇥color:·red;␊}␊", "a{color:red}", "runs go beside punctuation, and ends"},
     {"a··b·,·c··>·d·:hover·{·margin:·1px··-2px·!important·;·b:·c·;·}",
      "a·b,c>d·:hover{margin:1px·-2px!important;b:c}",
