@@ -672,6 +672,7 @@ class MarkupMachine : MachinePlace {
             Emit('<');  // a '<' that starts nothing is text
             ++i_;
             Shown();
+            OpenElements(state_).Text();
             // A reference right after it stays as written: as its character it could start a
             // tag.
             if (i_ < n_ && s_[i_] == '&') {

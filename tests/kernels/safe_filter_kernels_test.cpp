@@ -326,6 +326,8 @@ const SafeCase kPageStartCases[] = {
     {"<!--#include·virtual=\"a\"·-->·<html>", "<!--#include·virtual=\"a\"·-->·<html>",
      "an include prints text"},
     {"</head>··<body>··x", "</head><body>·x", "between head and body"},
+    {"<head><title>t</title>·<·x</head><p>a</p><p>b", "<title>t</title><·x</head><p>a</p><p>b",
+     "a '<' that starts nothing is text: the parser closes head there, the picture is lost"},
     {"<html>··</html>··", "<html>·", "an end tag of html starts the body"},
     {"<table><caption>c</caption><colgroup><col></colgroup><tbody><tr><td>1</table>"
      "<table><colgroup></colgroup>·<caption>c</caption>·</table>",
