@@ -306,13 +306,14 @@ struct PlainRuns {
         }
         return i;
     }
-    // Style sheets: stops at quotes, backslashes, "/*", a '/' that ends the text, whitespace
-    // and ';'.
+    // Style sheets: stops at quotes, backslashes, "/*", "--", a '/' or '-' that ends the text,
+    // whitespace and ';'.
     static size_t Css(const char* s, size_t n, size_t i, char* d, size_t& out) {
         for (; i < n; ++i) {
             const char c = s[i];
             if (c == '"' || c == '\'' || c == '\\' || c == ';' || IsSpace(c)) break;
             if (c == '/' && (i + 1 == n || s[i + 1] == '*')) break;
+            if (c == '-' && (i + 1 == n || s[i + 1] == '-')) break;
             d[out++] = c;
         }
         return i;
@@ -1083,11 +1084,6 @@ class CssMachine : MachinePlace {
     }
 
     bool Step() {
-        // A custom property where a declaration starts: its value is kept as written.
-        if (s_[i_] == '-' && (LastGlues() || (out_ == 0 && state_.boundary))) {
-            if (i_ + 1 == n_ && !last_) return false;
-            if (i_ + 1 < n_ && s_[i_ + 1] == '-') return CustomProperty();
-        }
         if (!(state_.boundary || space_open_) || !IsSpace(s_[i_])) {
             const size_t start = i_;
             i_ = Runs::Css(s_, n_, i_, d_, out_);
@@ -1100,6 +1096,7 @@ class CssMachine : MachinePlace {
         }
         const char c = s_[i_];
         if (c == ';') return Semicolon();
+        if (c == '-') return Dash();
         if (c == '"' || c == '\'') return Keep(StringEnd(i_ + 1, c));
         if (c == '\\') return Keep(i_ + 2 <= n_ ? i_ + 2 : (last_ ? n_ : 0));
         if (c == '/') {
@@ -1134,6 +1131,21 @@ class CssMachine : MachinePlace {
             d_[out_++] = ' ';
         }
         i_ = j;
+        return true;
+    }
+
+    // A '-' before another (or at the end of the text): where a declaration may start (after
+    // punctuation, or at the text's start), a custom property; anywhere else a byte like others.
+    bool Dash() {
+        if (i_ + 1 == n_ && !last_) return false;
+        if (i_ + 1 < n_ && s_[i_ + 1] == '-' && (LastGlues() || (out_ == 0 && state_.boundary))) {
+            return CustomProperty();
+        }
+        d_[out_++] = '-';
+        ++i_;
+        space_open_ = false;
+        state_.boundary = false;
+        kept_ = false;
         return true;
     }
 

@@ -592,9 +592,9 @@ TEST_P(SafeKernelTest, AByteOrderMarkAtTheStartMakesThePageUtf8) {
 }
 
 TEST_P(SafeKernelTest, CssEqualsThePlainKernelOnRandomTexts) {
-    const std::vector<std::string_view> pieces = {"/*", "*/", "/*!", "/", "*",    " ", "  ",
-                                                  "\n", "\t", "\"",  "'", "\\",   "a", "1px",
-                                                  "{",  "}",  ";",   ":", "color"};
+    const std::vector<std::string_view> pieces = {
+        "/*", "*/", "/*!", "/", "*", " ", "  ", "\n",    "\t", "\"",  "'",
+        "\\", "a",  "1px", "{", "}", ";", ":",  "color", "-",  "--x", "("};
     std::vector<double> dense(pieces.size(), 1.0);
     std::vector<double> sparse(pieces.size(), 0.3);
     sparse[12] = 30;
