@@ -52,8 +52,9 @@ struct SafeState {
     bool xml_file = false;     // set by the caller for an XML document; kept from text to text
     bool begun = false;        // the text's first bytes have been read (for a byte order mark)
     bool utf8 = false;         // the page is known to be UTF-8: references may become any character
-    bool charset_known = false;  // a byte order mark or a meta element has named the encoding
-    char last_written = 0;       // the last byte the calls before wrote (references look at it)
+    bool charset_known = false;   // a byte order mark or a meta element has named the encoding
+    char last_written = 0;        // the last byte the calls before wrote (references look at it)
+    bool reference_open = false;  // ... they end in '&' and name or number characters
     // The elements open here as the HTML parser has them, for as long as that is known (end
     // tags are left out only then): each name's key and what the parser does with it.
     static constexpr std::size_t kOpenMost = 32;

@@ -480,6 +480,12 @@ inline size_t TagEndAsRead(const char* s, size_t n, size_t at) {
     return 0;
 }
 
+// A byte after a removed comment that could join what stands before it into a tag or a longer
+// reference.
+inline bool JoinsAfter(char c) {
+    return IsAsciiAlnum(c) || c == '#' || c == ';' || c == '/' || c == '!' || c == '?';
+}
+
 // Where one call of a machine stands: its input and output, the position in each, and the
 // whitespace run whose space may still be taken back.
 struct MachinePlace {
@@ -539,7 +545,16 @@ class MarkupMachine : MachinePlace {
             result = {back_in_, back_out_};
         }
         if (result.written > 0) state_.last_written = d_[result.written - 1];
+        state_.reference_open = EndsInReference(result.written);
         return result;
+    }
+
+    // True when the output up to `at` ends in a '&' and the name or number characters after
+    // it, counting what the calls before wrote.
+    bool EndsInReference(size_t at) const {
+        size_t k = at;
+        while (k > 0 && (IsAsciiAlnum(d_[k - 1]) || d_[k - 1] == '#')) --k;
+        return k == 0 ? state_.reference_open : d_[k - 1] == '&';
     }
 
     void Emit(char c) { d_[out_++] = c; }
@@ -706,6 +721,13 @@ class MarkupMachine : MachinePlace {
             // right after a pre's start tag must not come to stand there.
             if (end == 0 || state_.verbatim > 0 || Has(s_, i_ + 4, end, "--!>", 4)) {
                 return Keep(end);
+            }
+            // Nor does a comment go where the bytes on its two sides would join into something
+            // new: a tag ("<" and "p>"), a longer reference ("&am" and "p;").
+            const char before = out_ > 0 ? d_[out_ - 1] : state_.last_written;
+            if (!space_open_ && (before == '<' || before == '&' || EndsInReference(out_))) {
+                if (end == n_ && !last_) return false;
+                if (end < n_ && JoinsAfter(s_[end])) return KeepUnshown(end);
             }
             i_ = end;  // the comment goes; whitespace around it is one run
             return true;

@@ -108,6 +108,10 @@ const SafeCase kMarkupCases[] = {
     {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
     {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p>·<p>y</p>", "comment between blocks"},
     {"x<!---->y", "xy", "empty comment"},
+    {"<<!---->p>·&am<!--a-->p;·&#6<!---->5;·x<!--b--><!--c-->·y<!--d-->z·&<!---->x",
+     "<<!---->p>·&am<!--a-->p;·&#6<!---->5;·x·yz·&<!---->x",
+     "a comment stays where its two sides would join into a tag or a longer reference"},
+
     {"a<!-->b", "a<!-->b", "abruptly closed comment stays"},
     {"a<!--->b", "a<!--->b", "abruptly closed comment with a dash stays"},
     {"a<!--·x·--!>·b·-->c", "a<!--·x·--!>·b·-->c", "a comment that browsers end early stays"},
