@@ -226,6 +226,58 @@ inline constexpr NameTable kNames = [] {
     return table;
 }();
 
+// Calls visit(name, name_length, value, value_length) for each attribute of the closed tag
+// t[0, n), from its '<' to its '>', read as the tokenizer reads them (whitespace around '=' and
+// between attributes of any kind; a name may start with '='; no value: an empty one), until
+// visit returns true; returns whether it did.
+template <typename Visit>
+bool ForEachAttribute(const char* t, size_t n, Visit&& visit) {
+    size_t k = 1;
+    while (k < n && !IsSpace(t[k]) && t[k] != '/' && t[k] != '>') ++k;  // the tag's name
+    while (k < n && t[k] != '>') {
+        if (IsSpace(t[k]) || t[k] == '/') {
+            ++k;
+            continue;
+        }
+        const size_t name = k++;
+        while (k < n && !IsSpace(t[k]) && t[k] != '/' && t[k] != '>' && t[k] != '=') ++k;
+        const size_t name_length = k - name;
+        size_t after = k;
+        while (after < n && IsSpace(t[after])) ++after;
+        size_t value = k;
+        size_t value_length = 0;
+        if (after < n && t[after] == '=') {
+            k = after + 1;
+            while (k < n && IsSpace(t[k])) ++k;
+            if (k < n && (t[k] == '"' || t[k] == '\'')) {
+                const char quote = t[k++];
+                value = k;
+                while (k < n && t[k] != quote) ++k;
+                value_length = k - value;
+                if (k < n) ++k;
+            } else {
+                value = k;
+                while (k < n && !IsSpace(t[k]) && t[k] != '>') ++k;
+                value_length = k - value;
+            }
+        }
+        if (visit(t + name, name_length, t + value, value_length)) return true;
+    }
+    return false;
+}
+
+// True when the bytes are the lower-case word, letters compared without case.
+inline bool IsNoCase(const char* p, size_t length, const char* word) {
+    return length == std::strlen(word) && StartsNoCase(p, length, word, length);
+}
+
+// A byte of a CSS name (an identifier, a class or an id).
+inline bool IsNameByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\\' ||
+           u >= 0x80;
+}
+
 // The kind of the name with that key (a name longer than the table's has the empty key).
 inline NameKind KindOfKey(const NameKey& key) {
     const size_t slot = NameSlot(key);
@@ -363,15 +415,6 @@ size_t AfterPair(const char* s, size_t n, size_t i, char a, char b) {
 inline bool Has(const char* s, size_t from, size_t to, const char* word, size_t length) {
     for (size_t k = from; k + length <= to; ++k) {
         if (std::memcmp(s + k, word, length) == 0) return true;
-    }
-    return false;
-}
-
-// True when the bytes hold the lower-case word, letters compared without case.
-inline bool HasNoCase(const char* p, size_t length, const char* word) {
-    const size_t word_length = std::strlen(word);
-    for (size_t k = 0; k + word_length <= length; ++k) {
-        if (StartsNoCase(p + k, length - k, word, word_length)) return true;
     }
     return false;
 }
@@ -803,7 +846,7 @@ class MarkupMachine : MachinePlace {
     // false, with nothing taken, when what follows must be seen first.
     bool Finish(bool end_tag, size_t name_at, size_t name_length, const NameKey& key, NameKind kind,
                 size_t out, size_t end) {
-        if (state_.xml && state_.boundary && !end_tag && DeclaresHtml(kind, end)) {
+        if (state_.xml && state_.boundary && !end_tag && DeclaresHtml(name_at, name_length, end)) {
             state_.xml = false;  // an XHTML page that says it is sent as HTML
         }
         const bool html = !state_.xml && !state_.xml_file;
@@ -905,14 +948,23 @@ class MarkupMachine : MachinePlace {
 
     // True when the start tag from i_ to `end` is a meta element saying the page's content type
     // is text/html: a page with an XML prolog that browsers are meant to read as HTML.
-    bool DeclaresHtml(NameKind kind, size_t end) const {
-        if (kind.role != Role::Head || end - i_ < 6 || !StartsNoCase(s_ + i_ + 1, 5, "meta", 4) ||
-            !(IsSpace(s_[i_ + 5]) || s_[i_ + 5] == '/')) {
-            return false;
-        }
-        return HasNoCase(s_ + i_, end - i_, "http-equiv") &&
-               HasNoCase(s_ + i_, end - i_, "content-type") &&
-               HasNoCase(s_ + i_, end - i_, "text/html");
+    bool DeclaresHtml(size_t name_at, size_t name_length, size_t end) const {
+        if (!IsNoCase(s_ + name_at, name_length, "meta")) return false;
+        bool content_type = false;
+        bool html = false;
+        ForEachAttribute(
+            s_ + i_, end - i_,
+            [&](const char* name, size_t length, const char* value, size_t value_length) {
+                if (IsNoCase(name, length, "http-equiv")) {
+                    content_type = IsNoCase(value, value_length, "content-type");
+                } else if (IsNoCase(name, length, "content")) {
+                    for (size_t k = 0; k + 9 <= value_length && !html; ++k) {
+                        html = StartsNoCase(value + k, value_length - k, "text/html", 9);
+                    }
+                }
+                return false;
+            });
+        return content_type && html;
     }
 
     // Whether the end tag of the current node, named `key` and ending at `at`, goes: 1 when it
@@ -1037,12 +1089,6 @@ class MarkupMachine : MachinePlace {
         return true;
     }
 };
-
-inline bool IsNameByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\\' ||
-           u >= 0x80;
-}
 
 // Style sheet punctuation that whitespace before or after it never separates from anything: a
 // run goes after one of the first set and before one of the second (before ':' it would not:

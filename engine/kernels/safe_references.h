@@ -253,52 +253,26 @@ inline Declared ContentDeclares(const char* p, size_t length) {
 // charset attribute, else by http-equiv="content-type" and a content naming a charset. The first
 // of each attribute counts. Kept out of line, as meta elements are few.
 [[gnu::noinline]] inline Declared MetaDeclares(const char* t, size_t n) {
-    size_t k = 1;
-    while (k < n && t[k] != ' ' && t[k] != '/' && t[k] != '>') ++k;
     bool charset_seen = false;
     bool pragma_seen = false;
     bool content_seen = false;
     Declared charset = Declared::Nothing;
     Declared content = Declared::Nothing;
     bool pragma = false;
-    while (k < n && t[k] != '>') {
-        if (t[k] == ' ' || t[k] == '/') {
-            ++k;
-            continue;
-        }
-        const size_t name = k++;
-        while (k < n && t[k] != ' ' && t[k] != '/' && t[k] != '>' && t[k] != '=') ++k;
-        const size_t name_length = k - name;
-        size_t value = k;
-        size_t value_length = 0;
-        if (k < n && t[k] == '=') {
-            ++k;
-            if (k < n && (t[k] == '"' || t[k] == '\'')) {
-                const char quote = t[k++];
-                value = k;
-                while (k < n && t[k] != quote) ++k;
-                value_length = k - value;
-                if (k < n) ++k;
-            } else {
-                value = k;
-                while (k < n && t[k] != ' ' && t[k] != '>') ++k;
-                value_length = k - value;
-            }
-        }
-        const auto named = [&](const char* word, size_t length) {
-            return name_length == length && StartsNoCase(t + name, length, word, length);
-        };
-        if (!charset_seen && named("charset", 7)) {
-            charset_seen = true;
-            charset = LabelDeclares(t + value, value_length);
-        } else if (!pragma_seen && named("http-equiv", 10)) {
-            pragma_seen = true;
-            pragma = value_length == 12 && StartsNoCase(t + value, 12, "content-type", 12);
-        } else if (!content_seen && named("content", 7)) {
-            content_seen = true;
-            content = ContentDeclares(t + value, value_length);
-        }
-    }
+    ForEachAttribute(t, n,
+                     [&](const char* name, size_t length, const char* value, size_t value_length) {
+                         if (!charset_seen && IsNoCase(name, length, "charset")) {
+                             charset_seen = true;
+                             charset = LabelDeclares(value, value_length);
+                         } else if (!pragma_seen && IsNoCase(name, length, "http-equiv")) {
+                             pragma_seen = true;
+                             pragma = IsNoCase(value, value_length, "content-type");
+                         } else if (!content_seen && IsNoCase(name, length, "content")) {
+                             content_seen = true;
+                             content = ContentDeclares(value, value_length);
+                         }
+                         return false;
+                     });
     if (charset_seen) return charset;
     return pragma ? content : Declared::Nothing;
 }

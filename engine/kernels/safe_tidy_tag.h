@@ -207,7 +207,6 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
             }
             const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t);
             size_t length = end - r - 1;
-            if (style && KeepsWhitespace(t + r + 1, length)) notes.whitespace = true;
             if (style && length <= kLongestStyle &&
                 std::memchr(t + r + 1, '&', length) == nullptr) {
                 // The short form is put right before the closing quote, with the quote before it.
@@ -225,7 +224,7 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
             const bool bare_ok = t[end + 1] == ' ' || t[end + 1] == '>' ||
                                  (void_element && t[end + 1] == '/' && t[end + 2] == '>');
             const ValueForm form = WriteValue(t + r + 1, length, quote, bare_ok, utf8, t + w);
-            // A value whose references went is looked at again as the parser reads it.
+            // The value as written out, references made characters: as the parser reads it.
             if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;
             w += form.length;
             after_unquoted = form.bare;
@@ -233,7 +232,6 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
         } else {
             const size_t value = r;
             while (t[r] != ' ' && t[r] != '>') ++r;
-            if (style && KeepsWhitespace(t + value, r - value)) notes.whitespace = true;
             const ValueForm form = WriteValue(t + value, r - value, 0, true, utf8, t + w);
             if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;
             w += form.length;

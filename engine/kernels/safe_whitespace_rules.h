@@ -50,11 +50,6 @@ inline bool KeepsWhitespace(const char* p, size_t length) {
     return false;
 }
 
-inline bool IsSelectorNameByte(char c) {
-    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
 // Adds what the last part of one selector names to the page's keepers; false when it names no
 // class, id or element the machine can go by.
 inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
@@ -68,7 +63,7 @@ inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
     const size_t length = n - start;
     // Its element name, then its first class or else its first id.
     size_t k = 0;
-    while (k < length && IsSelectorNameByte(part[k])) ++k;
+    while (k < length && IsNameByte(part[k])) ++k;
     const size_t name_length = k;
     SafeState::KeeperKind kind = SafeState::KeeperKind::Element;
     const char* name = part;
@@ -76,7 +71,7 @@ inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
     for (size_t j = k; j < length; ++j) {
         if (part[j] != '.' && part[j] != '#') continue;
         size_t e = j + 1;
-        while (e < length && IsSelectorNameByte(part[e])) ++e;
+        while (e < length && IsNameByte(part[e])) ++e;
         if (e == j + 1) return false;
         if (part[j] == '.' || kind == SafeState::KeeperKind::Element) {
             kind = part[j] == '.' ? SafeState::KeeperKind::Class : SafeState::KeeperKind::Id;
@@ -167,7 +162,7 @@ inline bool SheetKeepsWhitespace(const char* css, size_t n, SafeState& state) {
 // the page's keepers names.
 inline bool TagHasKeeper(const char* t, size_t n, const SafeState& state) {
     size_t name_end = 1;
-    while (name_end < n && t[name_end] != ' ' && t[name_end] != '/' && t[name_end] != '>') {
+    while (name_end < n && !IsSpace(t[name_end]) && t[name_end] != '/' && t[name_end] != '>') {
         ++name_end;
     }
     const auto same = [](const char* a, size_t length, const SafeState::Keeper& keeper) {
@@ -183,36 +178,22 @@ inline bool TagHasKeeper(const char* t, size_t n, const SafeState& state) {
             if (same(t + 1, name_end - 1, keeper)) return true;
             continue;
         }
-        const char* attribute = keeper.kind == SafeState::KeeperKind::Class ? "class" : "id";
-        const size_t attribute_length = std::strlen(attribute);
-        for (size_t k = name_end; k + attribute_length + 1 < n; ++k) {
-            if (!IsSpace(t[k]) && t[k] != '/' && t[k] != '"' && t[k] != '\'') continue;
-            const size_t at = k + 1;
-            if (!StartsNoCase(t + at, n - at, attribute, attribute_length)) continue;
-            size_t v = at + attribute_length;
-            while (v < n && IsSpace(t[v])) ++v;
-            if (v >= n || t[v] != '=') continue;
-            ++v;
-            while (v < n && IsSpace(t[v])) ++v;
-            char quote = '\0';
-            if (t[v] == '"' || t[v] == '\'') quote = t[v++];
-            size_t end = v;
-            while (end < n &&
-                   (quote != '\0' ? t[end] != quote : !IsSpace(t[end]) && t[end] != '>')) {
-                ++end;
-            }
-            // Character references may spell any name: such a value may be the one.
-            if (std::memchr(t + v, '&', end - v) != nullptr) return true;
-            // A class attribute holds names apart by whitespace; an id is one name.
-            size_t from = v;
-            for (size_t j = v; j <= end; ++j) {
-                if (j < end && !(keeper.kind == SafeState::KeeperKind::Class && IsSpace(t[j]))) {
-                    continue;
+        const bool class_names = keeper.kind == SafeState::KeeperKind::Class;
+        const bool found = ForEachAttribute(
+            t, n, [&](const char* name, size_t length, const char* value, size_t value_length) {
+                if (!IsNoCase(name, length, class_names ? "class" : "id")) return false;
+                // Character references may spell any name: such a value may be the one.
+                if (std::memchr(value, '&', value_length) != nullptr) return true;
+                // A class attribute holds names apart by whitespace; an id is one name.
+                size_t from = 0;
+                for (size_t j = 0; j <= value_length; ++j) {
+                    if (j < value_length && !(class_names && IsSpace(value[j]))) continue;
+                    if (same(value + from, j - from, keeper)) return true;
+                    from = j + 1;
                 }
-                if (same(t + from, j - from, keeper)) return true;
-                from = j + 1;
-            }
-        }
+                return false;
+            });
+        if (found) return true;
     }
     return false;
 }
