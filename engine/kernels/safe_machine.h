@@ -384,6 +384,8 @@ struct PlainRuns {
         return {k, 0};
     }
     static void CopyTag(const char* s, size_t length, char* d) { std::memcpy(d, s, length); }
+    // The plain kernel leaves every tag to TidyTag.
+    static size_t QuickTidy(const char*, size_t, size_t, char*) { return 0; }
     // The first position k >= i where s[k] == a and s[k + 1] == b; n when there is none.
     static size_t FindPair(const char* s, size_t n, size_t i, char a, char b) {
         for (; i + 1 < n; ++i) {
@@ -853,7 +855,11 @@ class MarkupMachine : MachinePlace {
         TagNotes notes;
         // A tag that is its name alone ("<p>", "</li>") is as short as it gets.
         const bool bare_name = out - out_ == name_length + (end_tag ? 3 : 2);
-        if (html && !bare_name) {
+        const size_t quick =
+            html && !bare_name ? Runs::QuickTidy(s_ + i_, n_ - i_, end - i_, d_ + out_) : 0;
+        if (quick != 0) {
+            out = out_ + quick;
+        } else if (html && !bare_name) {
             const bool void_element = !end_tag && (kind.flags & kVoid) != 0;
             const auto style = [](const char* value, size_t length, char* sheet) {
                 SafeState state;

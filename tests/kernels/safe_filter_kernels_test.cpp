@@ -549,14 +549,16 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
 }
 
 // Tags of every length and shape: quoted values with and without whitespace around their '=',
-// quotes and '>' inside values, single quotes, unquoted values, line breaks between attributes.
+// quotes and '>' inside values, single quotes, unquoted values, line breaks between attributes,
+// names that need the slow reading (style, xml:space) and values glued to what follows.
 TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
     const std::string long_value = "=\"" + std::string(70, 'v') + " > ' \"";
     const std::vector<std::string_view> pieces = {
-        "<a",       "<p",       "<pre", "</a>",     "<div",  ">",        " ",     "  ",
-        "\n",       "\t",       "=",    "= ",       "\"",    "'",        "x",     "href",
-        "=\"v w\"", "='v \"w'", "/>",   "=\"a>b\"", "text",  long_value, "=\"\"", "==\"q\"",
-        "<!--",     "-->",      "&lt;", "&quot;",   "&#39;", "&amp;",    "&"};
+        "<a",        "<p",       "<pre",   "</a>",     "<div",  ">",        " ",     "  ",
+        "\n",        "\t",       "=",      "= ",       "\"",    "'",        "x",     "href",
+        "=\"v w\"",  "='v \"w'", "/>",     "=\"a>b\"", "text",  long_value, "=\"\"", "==\"q\"",
+        "<!--",      "-->",      "&lt;",   "&quot;",   "&#39;", "&amp;",    "&",     "style",
+        "xml:space", "`",        "=\"w\"", "/",        "<b",    "\"w\""};
     std::vector<double> weights(pieces.size(), 1.0);
     weights[5] = 4;   // '>'
     weights[14] = 4;  // letters
