@@ -140,7 +140,8 @@ struct TagNotes {
 
 // A finished tag made as short as the tokenizer allows, in place; returns its new length. The
 // tag runs from its '<' to its '>' (the last byte), and has its whitespace outside quoted values
-// made single spaces already. Values lose their quotes where they may; whitespace goes around
+// made single spaces already. Values lose their quotes where they may, an empty quoted value its
+// '=' too (the attribute's value is empty either way); whitespace goes around
 // '=', before '>' and before "/>" (kept after an unquoted value, which would take the '/'). A
 // void element's "/>" is a '>': the parser ignores the slash. `self_closing` tells whether the
 // tag ended in "/>". Characters outside ASCII replace references only in a `utf8` page.
@@ -223,6 +224,12 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
             }
             const bool bare_ok = t[end + 1] == ' ' || t[end + 1] == '>' ||
                                  (void_element && t[end + 1] == '/' && t[end + 2] == '>');
+            if (length == 0 && bare_ok) {  // a="" is a: the same empty value
+                --w;
+                after_unquoted = false;
+                r = end + 1;
+                continue;
+            }
             const ValueForm form = WriteValue(t + r + 1, length, quote, bare_ok, utf8, t + w);
             // The value as written out, references made characters: as the parser reads it.
             if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;

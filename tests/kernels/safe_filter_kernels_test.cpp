@@ -96,9 +96,12 @@ const SafeCase kMarkupCases[] = {
     {"<a·href=\"x/\">·<br·/>·<IMG·src=\"a.png\"·/>·<x·a=\"b\"·/>·<x·a·/>",
      "<a·href=x/>·<br>·<IMG·src=a.png>·<x·a=b·/>·<x·a/>",
      "a void element's slash goes; elsewhere a space stays before '/>' after an unquoted value"},
-    {"<input·value=\"\"·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
-     "<input·value=\"\"·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
+    {"<input·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
+     "<input·title=\"a=b\"·x='it\"s'·y=\"`q`\"·z=\"<\">",
      "values that need their quotes keep them"},
+    {"<a·href=\"\">x</a>·<input·value=''·b>·<p·a=\"\"b>·<p·a=\"\"/>·<br·a=\"\"/>",
+     "<a·href>x</a>·<input·value·b>·<p·a=\"\"b>·<p·a=\"\"/>·<br·a>",
+     "an empty value is no value, unless a name or a slash would join the name"},
     {"<a·title='x'b·c=\"d\"e>", "<a·title='x'b·c=\"d\"e>",
      "a value right before a name keeps its quotes"},
     {"<p·class=\"a\"·>x</p··>·<a·b·/>·<a·/·b>·<a·b·=·c>", "<p·class=a>x</p>·<a·b/>·<a·/·b>·<a·b=c>",
@@ -220,7 +223,7 @@ const SafeCase kMarkupCases[] = {
     {"<td·style=\"width:·33%;·vertical-align:·top;·\">x<b·style=\"a:·'b;··c'\"·/>"
      "<i·style=\"b:·&quot;x\">·<i·style=\"··\"·STYLE=\"a·:·b\">",
      "<td·style=width:33%;vertical-align:top>x<b·style=\"a:'b;··c'\"/>"
-     "<i·style='b:·\"x'>·<i·style=\"\"·STYLE=\"a·:b\">",
+     "<i·style='b:·\"x'>·<i·style·STYLE=\"a·:b\">",
      "style attributes are made short as style sheets; one with references only loses those"},
     {"<p·style=\"--x:··a··b;·color:·red\">", "<p·style=\"--x:··a··b;color:red\">",
      "a style attribute's custom property keeps its value"},

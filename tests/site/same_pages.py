@@ -179,10 +179,13 @@ def css_tokens(source):
 
 
 def declarations(attribute):
-    """A style attribute as the tokens of its declarations (a last ';' separates nothing)."""
+    """An attribute as the DOM has it: no value is the empty one; a style attribute as the tokens
+    of its declarations (a last ';' separates nothing)."""
     name, value = attribute
-    if name != "style" or value is None:
-        return attribute
+    if value is None:
+        value = ""
+    if name != "style":
+        return (name, value)
     tokens = css_tokens(value)
     return (name, tokens[:-1] if tokens[-1:] == [";"] else tokens)
 
