@@ -64,6 +64,7 @@ struct SafeState {
     std::uint64_t open_head[kOpenMost]{};
     std::uint32_t open_tail[kOpenMost]{};
     std::uint16_t open_flags[kOpenMost]{};
+    std::uint16_t open_id[kOpenMost]{};  // the name's number in the table of known names, or 0
     // What the page's style elements keep whitespace for: start tags of these element names,
     // or with these classes or ids (lower case), keep it from there on.
     enum class KeeperKind : std::uint8_t { Element, Class, Id };

@@ -74,11 +74,13 @@ enum ElementFlag : std::uint16_t {
 };
 
 // What a tag's name tells the machine: its role, the element whose contents are copied (its
-// index in kRawElements) or -1, and its ElementFlags.
+// index in kRawElements) or -1, its ElementFlags, and its number in the table of known names (0
+// for a name the table does not hold), which the rules compare names by.
 struct NameKind {
     Role role = Role::Other;
     int raw = -1;
     std::uint16_t flags = 0;
+    std::uint16_t id = 0;
 };
 
 inline constexpr const char* kVoidElements[] = {
@@ -203,6 +205,7 @@ struct NameTable {
         if (role != Role::Other) kinds[slot].role = role;
         if (raw >= 0) kinds[slot].raw = raw;
         kinds[slot].flags |= flags | kKnown;
+        kinds[slot].id = static_cast<std::uint16_t>(slot + 1);
     }
 };
 
@@ -225,6 +228,17 @@ inline constexpr NameTable kNames = [] {
     for (const char* name : {"pre", "listing"}) table.Add(name, Role::Other, -1, kVerbatim);
     return table;
 }();
+
+// The number of a known name (written in lower case); a name the table does not hold stops the
+// build.
+consteval std::uint16_t IdOf(const char* name) {
+    size_t length = 0;
+    while (name[length] != '\0') ++length;
+    const NameKey key = KeyOfLowerName(name, length);
+    const size_t slot = NameSlot(key);
+    if (!(kNames.keys[slot] == key)) throw "a name the rules compare with is not in the table";
+    return kNames.kinds[slot].id;
+}
 
 // Calls visit(name, name_length, value, value_length) for each attribute of the closed tag
 // t[0, n), from its '<' to its '>', read as the tokenizer reads them (whitespace around '=' and
@@ -900,7 +914,7 @@ class MarkupMachine : MachinePlace {
         if (!state_.xml_file) {
             OpenElements open(state_);
             if (html && end_tag && open.Known() && open.TopIs(key)) {
-                const int verdict = EndTagGoes(key, end);
+                const int verdict = EndTagGoes(kind.id, end);
                 if (verdict < 0) return false;
                 leave_out = verdict > 0;
             }
@@ -908,8 +922,8 @@ class MarkupMachine : MachinePlace {
             // element itself.
             const bool bare = out - out_ == name_length + 2;
             if (html && !end_tag && bare && open.Known() && state_.boundary &&
-                ((key == names::kHtml && open.Depth() == 0) ||
-                 (key == names::kHead &&
+                ((kind.id == names::kHtml && open.Depth() == 0) ||
+                 (kind.id == names::kHead &&
                   (open.Depth() == 0 || (open.Depth() == 1 && open.TopIs(names::kHtml)))))) {
                 const int verdict = StartTagGoes(end);
                 if (verdict < 0) return false;
@@ -918,7 +932,7 @@ class MarkupMachine : MachinePlace {
             if (end_tag) {
                 open.End(key);
             } else {
-                open.Start(key, name_length, kind.flags, notes.self_closing);
+                open.Start(key, kind.id, name_length, kind.flags, notes.self_closing);
             }
         }
         if (!end_tag && state_.keepers > 0 && !state_.keep_spaces) {
@@ -973,23 +987,24 @@ class MarkupMachine : MachinePlace {
         return content_type && html;
     }
 
-    // Whether the end tag of the current node, named `key` and ending at `at`, goes: 1 when it
-    // does, 0 when it stays, -1 when the text must go on before that is known.
-    int EndTagGoes(const NameKey& key, size_t at) {
+    // Whether the end tag of the current node, whose name has the number `id` and ending at
+    // `at`, goes: 1 when it does, 0 when it stays, -1 when the text must go on before that is
+    // known.
+    int EndTagGoes(std::uint16_t id, size_t at) {
         using namespace names;
         constexpr size_t kNeed = 14;  // "</" and the longest known name, and one byte more
         size_t k = at;
-        const bool root = key == kHtml || key == kBody || key == kHead;
-        if (key == kHead && state_.boundary && !state_.keep_spaces) {
+        const bool root = id == kHtml || id == kBody || id == kHead;
+        if (id == kHead && state_.boundary && !state_.keep_spaces) {
             while (k < n_ && IsSpace(s_[k])) ++k;  // whitespace here goes
         }
         if (n_ - k < kNeed && !last_) return -1;
         if (root) {
             // html, head and body end where a comment does not follow (nor, after head,
             // whitespace that stays); body and html also at the end of the text.
-            if (k == n_) return key != kHead ? 1 : 0;
+            if (k == n_) return id != kHead ? 1 : 0;
             if (s_[k] == '<' && k + 1 < n_ && s_[k + 1] == '!') return 0;
-            if (key == kHead && IsSpace(s_[k])) return 0;
+            if (id == kHead && IsSpace(s_[k])) return 0;
             return 1;
         }
         NextTag next;
@@ -1003,12 +1018,13 @@ class MarkupMachine : MachinePlace {
                 const size_t length = j - from;
                 if (j < n_ && length <= kLongestKnownName) {
                     next.tag = true;
-                    next.key = KeyOfName(s_ + from, n_ - from, length);
-                    next.flags = KindOfKey(next.key).flags;
+                    const NameKind kind = KindOfKey(KeyOfName(s_ + from, n_ - from, length));
+                    next.id = kind.id;
+                    next.flags = kind.flags;
                 }
             }
         }
-        return OpenElements(state_).MayLeaveOut(key, next) ? 1 : 0;
+        return OpenElements(state_).MayLeaveOut(id, next) ? 1 : 0;
     }
 
     // After a tag: what follows it is decided by its name. Head content, and the html start

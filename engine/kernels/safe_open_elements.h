@@ -15,36 +15,31 @@
 namespace tersanova::kernels::safe {
 namespace {
 
-constexpr NameKey KeyOf(const char* name) {
-    size_t length = 0;
-    while (name[length] != '\0') ++length;
-    return KeyOfLowerName(name, length);
-}
-
 namespace names {
-inline constexpr NameKey kA = KeyOf("a"), kBody = KeyOf("body"), kButton = KeyOf("button"),
-                         kCaption = KeyOf("caption"), kCol = KeyOf("col"),
-                         kColgroup = KeyOf("colgroup"), kDd = KeyOf("dd"), kDiv = KeyOf("div"),
-                         kDl = KeyOf("dl"), kDt = KeyOf("dt"), kForm = KeyOf("form"),
-                         kFrameset = KeyOf("frameset"), kHead = KeyOf("head"),
-                         kHtml = KeyOf("html"), kIframe = KeyOf("iframe"), kImage = KeyOf("image"),
-                         kLi = KeyOf("li"), kMath = KeyOf("math"), kMenu = KeyOf("menu"),
-                         kNobr = KeyOf("nobr"), kNoembed = KeyOf("noembed"),
-                         kNoframes = KeyOf("noframes"), kNoscript = KeyOf("noscript"),
-                         kOl = KeyOf("ol"), kOptgroup = KeyOf("optgroup"),
-                         kOption = KeyOf("option"), kP = KeyOf("p"), kRb = KeyOf("rb"),
-                         kRp = KeyOf("rp"), kRt = KeyOf("rt"), kRtc = KeyOf("rtc"),
-                         kSelect = KeyOf("select"), kSvg = KeyOf("svg"), kTable = KeyOf("table"),
-                         kTbody = KeyOf("tbody"), kTd = KeyOf("td"), kTfoot = KeyOf("tfoot"),
-                         kTh = KeyOf("th"), kThead = KeyOf("thead"), kTr = KeyOf("tr"),
-                         kUl = KeyOf("ul");
+// The numbers of the names the rules compare with.
+inline constexpr std::uint16_t kA = IdOf("a"), kAddress = IdOf("address"), kBody = IdOf("body"),
+                               kButton = IdOf("button"), kCaption = IdOf("caption"),
+                               kCol = IdOf("col"), kColgroup = IdOf("colgroup"), kDd = IdOf("dd"),
+                               kDiv = IdOf("div"), kDl = IdOf("dl"), kDt = IdOf("dt"),
+                               kForm = IdOf("form"), kFrameset = IdOf("frameset"),
+                               kHead = IdOf("head"), kHtml = IdOf("html"), kIframe = IdOf("iframe"),
+                               kImage = IdOf("image"), kLi = IdOf("li"), kMath = IdOf("math"),
+                               kMenu = IdOf("menu"), kNobr = IdOf("nobr"),
+                               kNoembed = IdOf("noembed"), kNoframes = IdOf("noframes"),
+                               kNoscript = IdOf("noscript"), kOl = IdOf("ol"),
+                               kOptgroup = IdOf("optgroup"), kOption = IdOf("option"),
+                               kP = IdOf("p"), kRb = IdOf("rb"), kRp = IdOf("rp"), kRt = IdOf("rt"),
+                               kRtc = IdOf("rtc"), kSelect = IdOf("select"), kSvg = IdOf("svg"),
+                               kTable = IdOf("table"), kTbody = IdOf("tbody"), kTd = IdOf("td"),
+                               kTfoot = IdOf("tfoot"), kTh = IdOf("th"), kThead = IdOf("thead"),
+                               kTr = IdOf("tr"), kUl = IdOf("ul");
 }  // namespace names
 
 // The tag after an end tag, as far as the rules need it.
 struct NextTag {
     bool tag = false;  // a start or end tag with a name
     bool end = false;
-    NameKey key;  // its name's key (names longer than the table's match nothing)
+    std::uint16_t id = 0;  // its name's number (0: a name the table does not hold)
     std::uint16_t flags = 0;
 };
 
@@ -55,71 +50,75 @@ class OpenElements {
     bool Known() const { return !s_.open_lost; }
     size_t Depth() const { return s_.open; }
     void Lose() { s_.open_lost = true; }
+    // Whether the current node has that name: any name by its key, a known one by its number.
     bool TopIs(const NameKey& key) const { return s_.open > 0 && At(0) == key; }
+    bool TopIs(std::uint16_t id) const { return s_.open > 0 && IdAt(0) == id; }
 
-    // A start tag of that name (`length` bytes long), its flags and whether it ends in "/>".
-    void Start(const NameKey& key, size_t length, std::uint16_t flags, bool self_closing) {
+    // A start tag of that name (its key, its number, `length` bytes long), its flags and whether
+    // it ends in "/>".
+    void Start(const NameKey& key, std::uint16_t id, size_t length, std::uint16_t flags,
+               bool self_closing) {
         using namespace names;
         if (s_.open_lost) return;
         if (length > kLongestKnownName || (s_.open_foreign > 0 && (flags & kKnown) != 0) ||
-            key == kImage || key == kFrameset || key == kNoscript || key == kIframe ||
-            key == kNoembed || key == kNoframes) {
+            id == kImage || id == kFrameset || id == kNoscript || id == kIframe || id == kNoembed ||
+            id == kNoframes) {
             return Lose();
         }
-        if (key == kHtml || key == kHead || key == kBody) {
+        if (id == kHtml || id == kHead || id == kBody) {
             // Before the body the parser takes these as they come; later it ignores them.
-            if (key == kBody && TopIs(kHead)) Pop();
+            if (id == kBody && TopIs(kHead)) Pop();
             const bool fresh =
-                key == kHtml ? s_.open == 0 : s_.open == 0 || (s_.open == 1 && TopIs(kHtml));
+                id == kHtml ? s_.open == 0 : s_.open == 0 || (s_.open == 1 && TopIs(kHtml));
             if (!fresh) return Lose();
-            return Push(key, flags);
+            return Push(key, id, flags);
         }
-        if (TopIs(kHead) && !HeadContent(key)) {
+        if (TopIs(kHead) && !HeadContent(id)) {
             return Lose();  // the parser closes head and opens a body nobody wrote
         }
         if ((flags & kClosesP) != 0) CloseP();
-        if (key == kTable && Has(kP, kScope)) return Lose();  // closes p in some modes only
-        if (key == kLi) {
+        if (id == kTable && Has(kP, kScope)) return Lose();  // closes p in some modes only
+        if (id == kLi) {
             CloseP();
             CloseItem(kLi, kLi);
-        } else if (key == kDd || key == kDt) {
+        } else if (id == kDd || id == kDt) {
             CloseP();
             CloseItem(kDd, kDt);
         } else if ((flags & kHeading) != 0) {
             if (s_.open > 0 && (s_.open_flags[s_.open - 1] & kHeading) != 0) Pop();
-        } else if (key == kTd || key == kTh) {
+        } else if (id == kTd || id == kTh) {
             PopIfTop(kTd, kTh);
             LoseIfHas(kTd, kTh, kTh);
-        } else if (key == kTr) {
+        } else if (id == kTr) {
             PopIfTop(kTd, kTh);
             PopIfTop(kTr, kTr);
             LoseIfHas(kTd, kTh, kTr);
-        } else if (key == kTbody || key == kThead || key == kTfoot) {
+        } else if (id == kTbody || id == kThead || id == kTfoot) {
             PopIfTop(kTd, kTh);
             PopIfTop(kTr, kTr);
             PopIfTop(kTbody, kThead);
             PopIfTop(kTfoot, kTfoot);
             LoseIfHas(kTd, kTh, kTr);
             LoseIfHas(kTbody, kThead, kTfoot);
-        } else if (key == kCaption || key == kColgroup) {
+        } else if (id == kCaption || id == kColgroup) {
             LoseIfHas(kTd, kTh, kTr);
             LoseIfHas(kTbody, kThead, kTfoot);
-        } else if (key == kOption) {
+        } else if (id == kOption) {
             PopIfTop(kOption, kOption);
             LoseIfHas(kOption, kOption, kOption);
-        } else if (key == kOptgroup) {
+        } else if (id == kOptgroup) {
             PopIfTop(kOption, kOption);
             PopIfTop(kOptgroup, kOptgroup);
             LoseIfHas(kOption, kOptgroup, kOptgroup);
-        } else if (key == kA || key == kNobr || key == kButton || key == kForm || key == kSelect) {
-            LoseIfHas(key, key, key);  // nested: the parser closes or drops one
-        } else if (key == kRb || key == kRp || key == kRt || key == kRtc) {
+        } else if (id == kA || id == kNobr || id == kButton || id == kForm || id == kSelect) {
+            LoseIfHas(id, id, id);  // nested: the parser closes or drops one
+        } else if (id == kRb || id == kRp || id == kRt || id == kRtc) {
             LoseIfHas(kRb, kRp, kRt);
             LoseIfHas(kRtc, kRtc, kRtc);
         }
         if (s_.open_lost) return;
         if ((flags & kVoid) != 0 || (self_closing && s_.open_foreign > 0)) return;
-        Push(key, flags);
+        Push(key, id, flags);
     }
 
     // An end tag of that name: it must close the current node.
@@ -134,12 +133,13 @@ class OpenElements {
         if (TopIs(names::kHead)) Lose();
     }
 
-    // True when the end tag of the current node, named `key`, may be left out before `next`.
-    bool MayLeaveOut(const NameKey& key, const NextTag& next) const {
+    // True when the end tag of the current node, whose name has the number `key` (0 for one
+    // the table does not hold), may be left out before `next`.
+    bool MayLeaveOut(std::uint16_t key, const NextTag& next) const {
         using namespace names;
-        if (s_.open_lost || !TopIs(key) || !next.tag) return false;
-        const NameKey& n = next.key;
-        const bool parent_ends = next.end && s_.open > 1 && At(1) == n;
+        if (s_.open_lost || key == 0 || !TopIs(key) || !next.tag || next.id == 0) return false;
+        const std::uint16_t n = next.id;
+        const bool parent_ends = next.end && s_.open > 1 && IdAt(1) == n;
         if (!next.end) {
             if (key == kLi) return n == kLi;
             if (key == kDt || key == kDd) return n == kDd || n == kDt;
@@ -176,45 +176,47 @@ class OpenElements {
         key.tail = s_.open_tail[k];
         return key;
     }
-    static bool HeadContent(const NameKey& key) {
-        static constexpr NameKey kHeadNames[] = {
-            KeyOf("base"),  KeyOf("basefont"), KeyOf("bgsound"), KeyOf("link"),    KeyOf("meta"),
-            KeyOf("title"), KeyOf("style"),    KeyOf("script"),  KeyOf("template")};
-        for (const NameKey& name : kHeadNames) {
-            if (key == name) return true;
+    std::uint16_t IdAt(size_t from_top) const { return s_.open_id[s_.open - 1 - from_top]; }
+    static bool HeadContent(std::uint16_t id) {
+        static constexpr std::uint16_t kHeadNames[] = {
+            IdOf("base"),  IdOf("basefont"), IdOf("bgsound"), IdOf("link"),    IdOf("meta"),
+            IdOf("title"), IdOf("style"),    IdOf("script"),  IdOf("template")};
+        for (const std::uint16_t name : kHeadNames) {
+            if (id == name) return true;
         }
         return false;
     }
 
-    void Push(const NameKey& key, std::uint16_t flags) {
+    void Push(const NameKey& key, std::uint16_t id, std::uint16_t flags) {
         if (s_.open == SafeState::kOpenMost) return Lose();
         s_.open_head[s_.open] = key.head;
         s_.open_tail[s_.open] = key.tail;
         s_.open_flags[s_.open] = flags;
+        s_.open_id[s_.open] = id;
         ++s_.open;
-        if (key == names::kSvg || key == names::kMath) ++s_.open_foreign;
+        if (id == names::kSvg || id == names::kMath) ++s_.open_foreign;
     }
     void Pop() {
         --s_.open;
-        const NameKey key = {s_.open_head[s_.open], s_.open_tail[s_.open]};
-        if (key == names::kSvg || key == names::kMath) --s_.open_foreign;
+        const std::uint16_t id = s_.open_id[s_.open];
+        if (id == names::kSvg || id == names::kMath) --s_.open_foreign;
     }
-    void PopIfTop(const NameKey& a, const NameKey& b) {
+    void PopIfTop(std::uint16_t a, std::uint16_t b) {
         if (TopIs(a) || TopIs(b)) Pop();
     }
     // True when one of the names is open below the first element whose flags have `stop`.
-    bool Has(const NameKey& name, std::uint16_t stop) const {
+    bool Has(std::uint16_t name, std::uint16_t stop) const {
         for (size_t k = 0; k < s_.open; ++k) {
-            if (At(k) == name) return true;
+            if (IdAt(k) == name) return true;
             if ((s_.open_flags[s_.open - 1 - k] & stop) != 0) return false;
         }
         return false;
     }
-    void LoseIfHas(const NameKey& a, const NameKey& b, const NameKey& c) {
+    void LoseIfHas(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
         for (size_t k = 0; k < s_.open; ++k) {
-            const NameKey key = At(k);
-            if (key == a || key == b || key == c) return Lose();
-            if (key == names::kTable) return;
+            const std::uint16_t id = IdAt(k);
+            if (id == a || id == b || id == c) return Lose();
+            if (id == names::kTable) return;
         }
     }
     // A start tag that closes an open p: the current node, or the picture is lost.
@@ -224,15 +226,15 @@ class OpenElements {
     }
     // li, dd or dt: closes an open one of the two names when the parser reaches it past
     // elements that are not special (or address, div, p); only the current node is followed.
-    void CloseItem(const NameKey& a, const NameKey& b) {
+    void CloseItem(std::uint16_t a, std::uint16_t b) {
         for (size_t k = 0; k < s_.open; ++k) {
-            const NameKey key = At(k);
-            if (key == a || key == b) {
+            const std::uint16_t id = IdAt(k);
+            if (id == a || id == b) {
                 if (k == 0) return Pop();
                 return Lose();
             }
             const std::uint16_t flags = s_.open_flags[s_.open - 1 - k];
-            const bool passed = key == KeyOf("address") || key == names::kDiv || key == names::kP;
+            const bool passed = id == names::kAddress || id == names::kDiv || id == names::kP;
             if ((flags & kSpecial) != 0 && !passed) return;
         }
     }
