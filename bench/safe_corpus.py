@@ -6,8 +6,9 @@ pages that Chromium renders differently.
 
 With no NAME=TREE, the trees of python3.11-doc, postgresql-doc-15 and git-doc (Debian packages).
 For each tree: its HTML pages' bytes; the bytes `minify -r -o` (defaults) and `CLI -s -r -q
---no-sync -o` save on them; the best wall time of N rounds (3) of each and of `cp -r`, nothing
-synced; and with --browser, the pages of the CLI's copy that Chromium shows differently
+--no-sync -o` save on them; the best wall time of N rounds (3) of each, of `cp -r`, and of the
+same CLI run with `--classic` (whose filter runs near memory speed: the floor the CLI's own
+loading and storing set), nothing synced; and with --browser, the pages of the CLI's copy that Chromium shows differently
 (tests/site/same_in_browser.py, every fact compared). Exit status 1 when a page differs.
 """
 import argparse
@@ -76,8 +77,8 @@ def main():
     differ_total = 0
     with tempfile.TemporaryDirectory(dir=args.scratch) as scratch:
         print("| tree | pages | bytes | minify saves | -s saves | -s / minify | cp -r s | "
-              "minify s | -s s | minify / -s |")
-        print("|---|---|---|---|---|---|---|---|---|---|")
+              "minify s | -s s | minify / -s | --classic s |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|")
         for name, tree in trees:
             pages, before = html_bytes(tree)
             copied = os.path.join(scratch, "cp")
@@ -88,6 +89,11 @@ def main():
                                     minified, args.rounds)
             ours_time = best_time([args.cli, "-s", "-r", "-L", "-q", "--no-sync", "-o", ours, tree],
                                   ours, args.rounds)
+            classic = os.path.join(scratch, "classic")
+            classic_time = best_time(
+                [args.cli, "--classic", "-r", "-L", "-q", "--no-sync", "-o", classic, tree],
+                classic, args.rounds)
+            shutil.rmtree(classic, ignore_errors=True)
             # minify writes a folder's contents into the output or into a folder of its name
             first = real_pages(tree)[0]
             minify_out = minified
@@ -95,10 +101,12 @@ def main():
                 minify_out = os.path.join(minified, os.path.basename(tree.rstrip("/")))
             minify_saved = before - html_bytes_matching(tree, minify_out)
             ours_saved = before - html_bytes_matching(tree, ours)
-            print("| %s | %d | %d | %d (%.1f %%) | %d (%.1f %%) | %.2f | %.2f | %.2f | %.3f | %.1f |"
+            print("| %s | %d | %d | %d (%.1f %%) | %d (%.1f %%) | %.2f | %.3f | %.3f | %.3f | %.1f "
+                  "| %.3f |"
                   % (name, pages, before, minify_saved, 100.0 * minify_saved / before,
                      ours_saved, 100.0 * ours_saved / before, ours_saved / minify_saved,
-                     cp_time, minify_time, ours_time, minify_time / ours_time), flush=True)
+                     cp_time, minify_time, ours_time, minify_time / ours_time, classic_time),
+                  flush=True)
             if args.browser:
                 report = os.path.join(scratch, "browser-%s.txt" % name)
                 with open(report, "w") as out:
