@@ -810,8 +810,8 @@ class MarkupMachine : MachinePlace {
         const size_t tag_out = out_;
         if (scan.unchanged_end != 0) {
             Runs::CopyTag(s_ + i_, scan.unchanged_end - i_, d_ + tag_out);
-            return Finish(end_tag, name_at, name_length, key, kind,
-                          tag_out + (scan.unchanged_end - i_), scan.unchanged_end);
+            return Finish(end_tag, name_length, key, kind, tag_out + (scan.unchanged_end - i_),
+                          scan.unchanged_end);
         }
         size_t out = tag_out;
         std::memcpy(d_ + out, s_ + i_, k - i_);
@@ -854,15 +854,16 @@ class MarkupMachine : MachinePlace {
             CopyRest(i_);
             return true;
         }
-        return Finish(end_tag, name_at, name_length, key, kind, out, k);
+        return Finish(end_tag, name_length, key, kind, out, k);
     }
 
     // A tag read from i_ to `end`, written from out_ to `out`: made short, followed in the
     // picture of open elements, and left out where the HTML parser needs no end tag. Returns
     // false, with nothing taken, when what follows must be seen first.
-    bool Finish(bool end_tag, size_t name_at, size_t name_length, const NameKey& key, NameKind kind,
-                size_t out, size_t end) {
-        if (state_.xml && state_.boundary && !end_tag && DeclaresHtml(name_at, name_length, end)) {
+    bool Finish(bool end_tag, size_t name_length, const NameKey& key, NameKind kind, size_t out,
+                size_t end) {
+        if (state_.xml && state_.boundary && !end_tag && kind.id == names::kMeta &&
+            DeclaresHtml(end)) {
             state_.xml = false;  // an XHTML page that says it is sent as HTML
         }
         const bool html = !state_.xml && !state_.xml_file;
@@ -904,8 +905,8 @@ class MarkupMachine : MachinePlace {
         // Before the body, the first meta element that names an encoding tells whether the
         // page is UTF-8.
         Declared declared = Declared::Nothing;
-        if (html && !end_tag && state_.boundary && !state_.charset_known && name_length == 4 &&
-            StartsNoCase(s_ + name_at, 4, "meta", 4)) {
+        if (html && !end_tag && state_.boundary && !state_.charset_known &&
+            kind.id == names::kMeta) {
             declared = MetaDeclares(d_ + out_, out - out_);
         }
         bool leave_out = false;
@@ -966,10 +967,9 @@ class MarkupMachine : MachinePlace {
         return n_ - k >= 2 && s_[k] == '<' && IsAsciiLetter(s_[k + 1]) ? 1 : 0;
     }
 
-    // True when the start tag from i_ to `end` is a meta element saying the page's content type
+    // True when the meta start tag from i_ to `end` says the page's content type
     // is text/html: a page with an XML prolog that browsers are meant to read as HTML.
-    bool DeclaresHtml(size_t name_at, size_t name_length, size_t end) const {
-        if (!IsNoCase(s_ + name_at, name_length, "meta")) return false;
+    bool DeclaresHtml(size_t end) const {
         bool content_type = false;
         bool html = false;
         ForEachAttribute(

@@ -24,7 +24,7 @@ inline constexpr std::uint16_t kA = IdOf("a"), kAddress = IdOf("address"), kBody
                                kForm = IdOf("form"), kFrameset = IdOf("frameset"),
                                kHead = IdOf("head"), kHtml = IdOf("html"), kIframe = IdOf("iframe"),
                                kImage = IdOf("image"), kLi = IdOf("li"), kMath = IdOf("math"),
-                               kMenu = IdOf("menu"), kNobr = IdOf("nobr"),
+                               kMenu = IdOf("menu"), kMeta = IdOf("meta"), kNobr = IdOf("nobr"),
                                kNoembed = IdOf("noembed"), kNoframes = IdOf("noframes"),
                                kNoscript = IdOf("noscript"), kOl = IdOf("ol"),
                                kOptgroup = IdOf("optgroup"), kOption = IdOf("option"),

@@ -212,9 +212,9 @@ inline Replacement ReplaceReference(const char* s, size_t n, size_t i, bool last
 inline bool IsUtf8Label(const char* p, size_t length) {
     while (length > 0 && IsSpace(p[0])) ++p, --length;
     while (length > 0 && IsSpace(p[length - 1])) --length;
-    for (const std::string_view label : {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
-                                         "utf-8", "utf8", "x-unicode20utf8"}) {
-        if (length == label.size() && StartsNoCase(p, length, label.data(), length)) return true;
+    for (const char* label : {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8",
+                              "utf8", "x-unicode20utf8"}) {
+        if (IsNoCase(p, length, label)) return true;
     }
     return false;
 }

@@ -191,8 +191,8 @@ size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
         t[w++] = t[r++];
         while (t[r] != ' ' && t[r] != '/' && t[r] != '>' && t[r] != '=') t[w++] = t[r++];
         const size_t name_length = w - name;
-        if (name_length == 9 && StartsNoCase(t + name, 9, "xml:space", 9)) notes.whitespace = true;
-        const bool style = name_length == 5 && StartsNoCase(t + name, 5, "style", 5);
+        if (IsNoCase(t + name, name_length, "xml:space")) notes.whitespace = true;
+        const bool style = IsNoCase(t + name, name_length, "style");
         const size_t eq = t[r] == ' ' ? r + 1 : r;
         if (t[eq] != '=') continue;  // no value
         r = eq + 1;

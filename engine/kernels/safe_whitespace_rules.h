@@ -22,11 +22,7 @@ namespace {
 inline bool ValueKeepsWhitespace(const char* v, size_t n) {
     while (n > 0 && IsSpace(*v)) ++v, --n;
     while (n > 0 && IsSpace(v[n - 1])) --n;
-    const auto is = [&](const char* word) {
-        const size_t length = std::strlen(word);
-        return n == length && StartsNoCase(v, n, word, length);
-    };
-    return !(is("normal") || is("nowrap") || is("collapse"));
+    return !(IsNoCase(v, n, "normal") || IsNoCase(v, n, "nowrap") || IsNoCase(v, n, "collapse"));
 }
 
 // True when declarations or a tag's bytes keep whitespace: a white-space property with such a
@@ -83,11 +79,7 @@ inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
     if (keeper_length == 0) return false;  // '*', or pseudo-classes alone
     if (kind == SafeState::KeeperKind::Element) {
         for (const char* kept : {"pre", "listing", "textarea", "xmp", "plaintext"}) {
-            const size_t kept_length = std::strlen(kept);
-            if (keeper_length == kept_length &&
-                StartsNoCase(name, keeper_length, kept, kept_length)) {
-                return true;  // kept as written anyway
-            }
+            if (IsNoCase(name, keeper_length, kept)) return true;  // kept as written anyway
         }
     }
     if (state.keepers == SafeState::kKeepersMost || keeper_length > SafeState::kKeeperLongest) {
