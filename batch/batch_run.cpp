@@ -11,11 +11,10 @@
 #include "batch/file_pipeline.h"
 #include "batch/prepare_pool.h"
 #include "engine/figures.h"
-#include "files/mirror_store.h"
 #include "files/open_for_reading.h"
+#include "files/store_group.h"
 #include "files/text_holder.h"
 #include "system/exceptions.h"
-#include "system/held_signals.h"
 #include "system/write_all.h"
 
 namespace tersanova::batch {
@@ -44,35 +43,29 @@ void ReportFailure(BatchObserver& observer, std::size_t index, const std::except
     }
 }
 
-// Where a file done waits before it is reported.
-enum class Waits {
-    Nothing,      // reported once the files before it are
-    SaveGroup,    // stored over itself with its group
-    MirrorGroup,  // named in the output tree with its group
-};
-
 // The files done but not yet reported: those stored in place or into an output tree wait for
 // their group.
 class PendingFiles {
   public:
     explicit PendingFiles(const BatchOptions& options)
         : group_(options.durability, !options.keep_going, options.identical),
-          mirror_(options.durability, !options.keep_going),
           store_each_file_(options.store_each_file),
           before_store_(options.before_store) {}
 
-    // A file and its row; its text (the holder's) goes to its group as waits says.
-    void Add(std::size_t index, FileRow row, const FileJob& job, TextHolder& holder, Waits waits) {
-        if (waits == Waits::SaveGroup) {
-            group_.Add(job.path, holder.Take(), holder.Source());
-        } else if (waits == Waits::MirrorGroup) {
-            mirror_.AddText(MirrorTargetOf(job, holder.Source()), holder.Read());
+    // A file and its row; its text (the holder's) goes to the group as the job's output says:
+    // stored over the file (stores), or written into the output tree.
+    void Add(std::size_t index, FileRow row, const FileJob& job, const TextHolder& holder,
+             bool stores) {
+        if (stores && job.output == FileJob::Output::InPlace) {
+            group_.Replace(job.path, holder.Read(), holder.Source());
+        } else if (stores) {
+            group_.Create(MirrorTargetOf(job, holder.Source()), holder.Read());
         }
-        waiting_.push_back({index, std::move(row), waits, false});
+        waiting_.push_back({index, std::move(row), stores, false});
     }
 
-    // The job's file as it stands, copied into the output tree; with_row: a file of a known type
-    // left alone, reported with its row.
+    // The job's file as it stands, copied into the output tree; with a row: a file of a known
+    // type left alone, reported with its row.
     void AddCopy(std::size_t index, const FileJob& job, std::optional<FileRow> row) {
         const FileDescriptor file = OpenForReading(job.path);
         struct stat info {};
@@ -82,37 +75,29 @@ class PendingFiles {
         MirrorTarget target = job.mirror;
         target.source_device = info.st_dev;
         target.source_inode = info.st_ino;
-        mirror_.AddCopy(target, file.Get(), static_cast<std::uint64_t>(info.st_size));
+        group_.CreateCopy(target, file.Get(), static_cast<std::uint64_t>(info.st_size));
         const bool copied = !row.has_value();
-        waiting_.push_back({index, row ? std::move(*row) : FileRow(), Waits::MirrorGroup, copied});
+        waiting_.push_back({index, row ? std::move(*row) : FileRow(), true, copied});
     }
 
-    // True when the waiting files are to be stored and reported now: a group is full, each file
-    // is stored on its own, or nothing waits for the disk.
-    bool Due() const {
-        return store_each_file_ || group_.Full() || mirror_.Full() ||
-               (group_.Empty() && mirror_.Empty());
-    }
+    // True when the waiting files are to be stored and reported now: the group is full (or
+    // holds a failure that ends the batch), each file is stored on its own, or nothing waits.
+    bool Due() const { return store_each_file_ || group_.Full() || group_.Empty(); }
 
-    // Stores the groups and reports every waiting file in job order; false when one failed.
+    // Stores the group and reports every waiting file in job order; false when one failed.
     bool Flush(BatchObserver& observer) {
-        std::vector<SaveOutcome> saved;
-        std::vector<SaveOutcome> named;
-        if (!group_.Empty() || !mirror_.Empty()) {
+        std::vector<SaveOutcome> outcomes;
+        if (!group_.Empty()) {
             if (before_store_) {
                 before_store_();
             }
-            const HeldSignals held;
-            saved = group_.Empty() ? saved : group_.Commit();
-            named = mirror_.Empty() ? named : mirror_.Commit();
+            outcomes = group_.Commit();
         }
         bool stored = true;
-        std::size_t next_saved = 0;
-        std::size_t next_named = 0;
-        for (const Waiting& file : waiting_) {
-            if (file.waits != Waits::Nothing) {
-                const SaveOutcome& outcome =
-                    file.waits == Waits::SaveGroup ? saved[next_saved++] : named[next_named++];
+        std::size_t next = 0;
+        for (Waiting& file : waiting_) {
+            if (file.stores) {
+                const SaveOutcome& outcome = outcomes[next++];
                 if (outcome.result == SaveResult::NotStored) {
                     continue;  // left alone after an earlier failure
                 }
@@ -121,6 +106,7 @@ class PendingFiles {
                     stored = false;
                     continue;
                 }
+                file.row.other_names_kept = outcome.other_names;
             }
             if (file.copied) {
                 observer.FileCopied(file.index);
@@ -136,11 +122,10 @@ class PendingFiles {
     struct Waiting {
         std::size_t index;
         FileRow row;
-        Waits waits;
+        bool stores;  // waits for the group
         bool copied;
     };
-    SaveGroup group_;
-    MirrorGroup mirror_;
+    StoreGroup group_;
     bool store_each_file_;
     const std::function<void()>& before_store_;
     std::vector<Waiting> waiting_;
@@ -202,15 +187,12 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
                 if (job.output == FileJob::Output::Mirror && row.left_alone) {
                     pending.AddCopy(i, job, std::move(row));
                 } else {
-                    Waits waits = Waits::Nothing;
-                    if (job.output == FileJob::Output::InPlace) {
-                        waits = row.left_alone ? Waits::Nothing : Waits::SaveGroup;
-                    } else if (job.output == FileJob::Output::Mirror) {
-                        waits = Waits::MirrorGroup;
-                    } else if (job.output == FileJob::Output::Descriptor && !StreamedWhole(job)) {
+                    if (job.output == FileJob::Output::Descriptor && !StreamedWhole(job)) {
                         WriteAll(job.output_fd, holder.Read());
                     }
-                    pending.Add(i, std::move(row), job, holder, waits);
+                    const bool in_tree = job.output == FileJob::Output::Mirror;
+                    const bool in_place = job.output == FileJob::Output::InPlace && !row.left_alone;
+                    pending.Add(i, std::move(row), job, holder, in_tree || in_place);
                 }
             }
             if (pending.Due() && !pending.Flush(observer)) {

@@ -11,7 +11,7 @@
 #include "batch/file_job.h"
 #include "batch/row_observer.h"
 #include "engine/file_row.h"
-#include "files/save_group.h"
+#include "files/store_group.h"
 #include "system/exceptions.h"
 
 namespace tersanova::batch {
@@ -51,9 +51,9 @@ struct BatchOptions {
 
 // Runs the jobs in order. Every report comes in job order and the same whatever the number of
 // workers. Files stored in place are stored in groups that share the waits for the disk
-// (files/save_group.h), so a file is reported done once its group is stored; a file that already
+// (files/store_group.h), so a file is reported done once its group is stored; a file that already
 // holds exactly its compressed bytes is not rewritten and keeps its times (unless options.identical
-// asks otherwise). A file of an output tree is written whole (files/mirror_store.h). A failure
+// asks otherwise). A file of an output tree is written whole by the same group. A failure
 // ends the batch unless keep_going: no later job is stored, and the jobs before it stay done.
 // Returns true when every job was done.
 bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/filter_choice.h"
-#include "files/mirror_store.h"
+#include "files/store_group.h"
 #include "system/charset.h"
 
 namespace tersanova::batch {

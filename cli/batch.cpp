@@ -81,10 +81,12 @@ void Batch::FileFailed(std::size_t index, const Exception& error) {
     failed_.push_back({path, message});
     progress_->Erase();
     // Every message on standard error names a file: one that names none ("Stream write error")
-    // is said of the file being done.
+    // is said of the file it is about (the one being written, for a store), else of the file
+    // being done.
+    const std::string& subject = error.Subject().empty() ? path : error.Subject();
     const bool names_a_file =
-        message.starts_with("Cannot ") || message.find(path) != std::string::npos;
-    ReportError(names_a_file ? message : path + ": " + message);
+        message.starts_with("Cannot ") || message.find(subject) != std::string::npos;
+    ReportError(names_a_file ? message : subject + ": " + message);
 }
 
 void Batch::ReportError(const std::string& message) {

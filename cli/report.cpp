@@ -21,6 +21,21 @@ constexpr std::array<std::string_view, 6> kHeaders = {"File",     "Path",       
 constexpr std::array<bool, 6> kRightAligned = {false, false, true, true, true, true};
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kLeftAloneMark = "left alone";
+
+// What a row's Note says: left alone, or how many other names of a hard-linked file kept its old
+// bytes when the name given got a new file. Empty for the others.
+std::string NoteOf(const FileRow& row) {
+    if (row.left_alone) {
+        return std::string(kLeftAloneMark);
+    }
+    if (row.other_names_kept == 1) {
+        return "1 other name keeps the old bytes";
+    }
+    if (row.other_names_kept > 1) {
+        return std::to_string(row.other_names_kept) + " other names keep the old bytes";
+    }
+    return {};
+}
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 // The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
@@ -158,7 +173,7 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         return {};
     }
     std::vector<Cells> lines;
-    std::vector<bool> left_alone{false};
+    std::vector<std::string> notes{"Note"};
     lines.push_back({});
     for (std::size_t c = 0; c < kHeaders.size(); ++c) {
         lines.back()[c] = std::string(kHeaders[c]);
@@ -168,11 +183,11 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         cells[0] = ForTerminal(cells[0]);
         cells[1] = ForTerminal(cells[1]);
         lines.push_back(std::move(cells));
-        left_alone.push_back(row.left_alone);
+        notes.push_back(NoteOf(row));
     }
-    left_alone.push_back(false);
-    const bool noted =
-        std::any_of(rows.begin(), rows.end(), [](const FileRow& row) { return row.left_alone; });
+    notes.emplace_back();
+    const bool noted = std::any_of(notes.begin() + 1, notes.end(),
+                                   [](const std::string& note) { return !note.empty(); });
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     lines.push_back({"Total", std::to_string(total.files) + (total.files == 1 ? " file" : " files"),
                      total.size_in, total.size_out, total.release_size, total.ratio});
@@ -194,8 +209,8 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
             }
             line += kRightAligned[c] ? padding + cells[c] : cells[c] + padding;
         }
-        if (noted) {
-            line += l == 0 ? "  Note" : left_alone[l] ? "  " + std::string(kLeftAloneMark) : "";
+        if (noted && !notes[l].empty()) {
+            line += "  " + notes[l];
         }
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
@@ -219,9 +234,9 @@ std::string TsvLine(const FileRow& row) {
             }
         }
     }
-    if (row.left_alone) {
+    if (const std::string note = NoteOf(row); !note.empty()) {
         out += '\t';
-        out += kLeftAloneMark;
+        out += note;
     }
     out += '\n';
     return out;
@@ -264,7 +279,8 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio, row.bytes_in,
                                row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
-        out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false") + "}";
+        out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false");
+        out += ",\"other_names_kept\":" + std::to_string(row.other_names_kept) + "}";
     }
     out += rows.empty() ? "],\n" : "\n],\n";
     out += "\"failed\":[";

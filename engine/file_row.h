@@ -24,6 +24,9 @@ struct FileRow {
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
     bool left_alone = false;
+    // Stored as a new file under its name: how many other names (hard links) the file had, which
+    // keep its old bytes.
+    std::uint32_t other_names_kept = 0;
 };
 
 // The row of a file whose text counted in_count before and out_count after compression.

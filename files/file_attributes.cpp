@@ -1,5 +1,7 @@
 #include "files/file_attributes.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -7,6 +9,8 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "files/program_marks.h"
 
 namespace tersanova {
 namespace {
@@ -33,7 +37,7 @@ bool AttributeNames(int fd, std::vector<std::string>& names) {
     for (std::size_t at = 0; at < list.size();) {
         const std::string name(list.data() + at);
         at += name.size() + 1;
-        if (!name.empty()) {
+        if (!name.empty() && !IsMarkName(name.c_str())) {
             names.push_back(name);
         }
     }
@@ -67,6 +71,25 @@ bool CopyAttribute(int from, int to, const std::string& name) {
            std::equal(value.begin(), value.end(), now.begin());
 }
 
+// The inode flags a user may set that say how the file is kept (not i and a, which would keep it
+// from being replaced at all).
+constexpr int kCarriedFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                              FS_NOATIME_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_PROJINHERIT_FL;
+
+// Gives `to` the carried inode flags of `from`. A file system without inode flags has none to give.
+bool GiveInodeFlags(int from, int to) {
+    int flags = 0;
+    if (::ioctl(from, FS_IOC_GETFLAGS, &flags) != 0) {
+        return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS;
+    }
+    int now = 0;
+    if (::ioctl(to, FS_IOC_GETFLAGS, &now) != 0) {
+        return (flags & kCarriedFlags) == 0;
+    }
+    const int wanted = (now & ~kCarriedFlags) | (flags & kCarriedFlags);
+    return wanted == now || ::ioctl(to, FS_IOC_SETFLAGS, &wanted) == 0;
+}
+
 }  // namespace
 
 bool GiveAttributes(int from, const struct stat& from_info, int to) {
@@ -94,8 +117,7 @@ bool GiveAttributes(int from, const struct stat& from_info, int to) {
             return false;
         }
     }
-    // Last: a change of owner clears the set-user-ID and set-group-ID bits.
-    return ::fchmod(to, from_info.st_mode & 07777) == 0;
+    return GiveInodeFlags(from, to);
 }
 
 }  // namespace tersanova

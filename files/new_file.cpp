@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
-#include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,20 +11,36 @@
 #include <functional>
 #include <utility>
 
+#include "files/program_marks.h"
+#include "system/file_lock.h"
+#include "system/rename.h"
+
 namespace tersanova {
 namespace {
 
-// Room kept for the dot, the hash and the suffix within the longest name (255 bytes).
+// Room kept for the dot, the random part, the hash and the suffix within the longest name (255).
 constexpr std::size_t kKeptNameBytes = 200;
 
-// Removes a leftover of a stopped run under the temporary name: a regular file or a link, never
-// a folder, and never what a link points to.
-void RemoveLeftover(int folder, const std::string& name) {
-    struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
-        ::unlinkat(folder, name.c_str(), 0);
+std::string RandomPart() {
+    unsigned int value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value) {
+        static unsigned int counter = 0;
+        value = static_cast<unsigned int>(::getpid()) * 2654435761u + ++counter;
     }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+// Gives the open file (one without a name) the name `name` in the folder; fails with EEXIST when
+// the name is taken.
+bool LinkOpenFile(int fd, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    // Without /proc, only a privileged process can link a file by its descriptor.
+    return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 }  // namespace
@@ -39,7 +55,7 @@ std::string TemporaryNameFor(const std::string& name) {
         temporary.append(name, 0, kKeptNameBytes);
         temporary.append(".").append(hash);
     }
-    return temporary + kTemporarySuffix;
+    return temporary + "." + RandomPart() + kTemporarySuffix;
 }
 
 bool IsTemporaryName(const std::string& name) {
@@ -47,26 +63,49 @@ bool IsTemporaryName(const std::string& name) {
     return name.size() > suffix.size() + 1 && name.front() == '.' && name.ends_with(suffix);
 }
 
-void RemoveLeftoverFor(int folder, const std::string& name) {
-    RemoveLeftover(folder, TemporaryNameFor(name));
-}
-
-bool NewFile::Make(int folder, const std::string& name, mode_t mode) {
-    folder_ = folder;
-    name_ = name;
-    temporary_ = TemporaryNameFor(name);
-    file_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-    if (file_.IsOpen()) {
+bool GiveMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode & 07777) == 0) {
         return true;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return false;  // the folder takes no new file at all
+    const int error = errno;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 07777) == (mode & 07777)) {
+        return true;
     }
-    RemoveLeftover(folder, temporary_);
-    file_ = FileDescriptor(::openat(folder, temporary_.c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    named_ = file_.IsOpen();
-    return file_.IsOpen();
+    // A file system without permission bits (FAT through FUSE, say) has nothing to set.
+    errno = error;
+    return error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool NewFile::Make(int folder, const std::string& name) {
+    folder_ = folder;
+    name_ = name;
+    file_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file_.IsOpen()) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return false;  // the folder takes no new file at all
+        }
+        // Named from the start: a fresh random name, never one that stands already.
+        for (int attempt = 0; attempt < 8 && !file_.IsOpen(); ++attempt) {
+            temporary_ = TemporaryNameFor(name);
+            file_ =
+                FileDescriptor(::openat(folder, temporary_.c_str(),
+                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!file_.IsOpen() && errno != EEXIST) {
+                return false;
+            }
+        }
+        if (!file_.IsOpen()) {
+            return false;
+        }
+        named_ = true;
+    }
+    // Best effort: on a file system without extended attributes a later run cannot tell the
+    // file from a user's, and leaves it alone. The mark stays until the file has its name.
+    SetMark(file_.Get(), Mark::Temporary);
+    // Held as long as the file is open: a run that finds it under its name leaves it alone.
+    TryLockFile(file_.Get(), LockKind::Exclusive);
+    return true;
 }
 
 NewFile::~NewFile() { Remove(); }
@@ -95,71 +134,62 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     return *this;
 }
 
-namespace {
-
-// Gives the open file (one without a name) the name `name` in the folder; fails with EEXIST when
-// the name is taken.
-bool LinkOpenFile(int fd, int folder, const std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return true;
-    }
-    // Without /proc, only a privileged process can link a file by its descriptor.
-    return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
-}
-
-}  // namespace
-
 bool NewFile::Link() {
     if (named_) {
         return true;
     }
-    RemoveLeftover(folder_, temporary_);
-    if (!LinkOpenFile(file_.Get(), folder_, temporary_)) {
-        return false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temporary_ = TemporaryNameFor(name_);
+        if (LinkOpenFile(file_.Get(), folder_, temporary_)) {
+            named_ = true;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
     }
-    named_ = true;
+    return false;
+}
+
+bool NewFile::Named() {
+    // Off once the file stands under its name: a run stopped before that leaves a marked file.
+    RemoveMark(file_.Get(), Mark::Temporary);
     return true;
 }
 
-bool NewFile::TakeName(bool replace) {
+bool NewFile::TakeName(mode_t mode, bool replace) {
     if (!replace && !named_) {
         // An unnamed file takes a free name in one step, with no temporary name at all.
-        if (!LinkOpenFile(file_.Get(), folder_, name_)) {
+        if (!GiveMode(file_.Get(), mode) || !LinkOpenFile(file_.Get(), folder_, name_)) {
             return false;
         }
         done_ = true;
-        return true;
+        return Named();
     }
-    if (!Link()) {
+    if (!Link() || !GiveMode(file_.Get(), mode)) {
         return false;
     }
     if (!replace) {
-        if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) !=
-            0) {
-            if (errno != EINVAL ||
-                ::linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0) {
-                return false;
-            }
-            ::unlinkat(folder_, temporary_.c_str(), 0);
+        if (!RenameNoReplace(folder_, temporary_.c_str(), name_.c_str())) {
+            return false;
         }
     } else if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
         return false;
     }
     named_ = false;
     done_ = true;
-    return true;
+    return Named();
 }
 
-bool NewFile::SwapNames() {
-    if (!Link()) {
+bool NewFile::SwapNames(mode_t mode) {
+    if (!Link() || !GiveMode(file_.Get(), mode)) {
         return false;
     }
     if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) != 0) {
         return false;
     }
     done_ = true;  // the temporary name now holds the earlier file: Drop or PutBack decide
-    return true;
+    return Named();
 }
 
 bool NewFile::PutBack() {
@@ -175,8 +205,17 @@ void NewFile::Drop() {
     named_ = false;
 }
 
+bool NewFile::OwnsTemporaryName() const {
+    struct stat named {};
+    struct stat own {};
+    return ::fstatat(folder_, temporary_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(file_.Get(), &own) == 0 && named.st_dev == own.st_dev &&
+           named.st_ino == own.st_ino;
+}
+
 void NewFile::Remove() {
-    if (!done_ && named_) {
+    // Only this file goes: whatever else stands under the name now is left alone.
+    if (!done_ && named_ && file_.IsOpen() && OwnsTemporaryName()) {
         ::unlinkat(folder_, temporary_.c_str(), 0);
     }
     named_ = false;

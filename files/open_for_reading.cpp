@@ -11,6 +11,26 @@
 #include "system/file_lock.h"
 
 namespace tersanova {
+namespace {
+
+// A missing file whose old self a stopped store left moved aside: the message says where it is.
+void ThrowIfMovedAside(const std::string& path, int error) {
+    if (error != ENOENT) {
+        return;
+    }
+    std::string folder;
+    std::string name;
+    SplitPath(path, folder, name);
+    const FileDescriptor open_folder = OpenFile(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string aside = AsideNameFor(name);
+    struct stat info {};
+    if (open_folder.IsOpen() &&
+        ::fstatat(open_folder.Get(), aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        throw EFOpenError(path, InterruptedSaveReason(aside));
+    }
+}
+
+}  // namespace
 
 FileDescriptor OpenForReading(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
@@ -23,7 +43,9 @@ FileDescriptor OpenForReading(const std::string& path) {
         const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
         struct stat info {};
         if (!named.IsOpen() || ::fstat(named.Get(), &info) != 0) {
-            throw EFOpenError(path, errno);
+            const int error = errno;
+            ThrowIfMovedAside(path, error);
+            throw EFOpenError(path, error);
         }
         if (!S_ISREG(info.st_mode)) {
             throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
@@ -43,11 +65,17 @@ FileDescriptor OpenForReading(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     }
-    // A file whose rewrite was interrupted is the user's to look at: its old bytes are beside it.
+    // A file whose rewrite was interrupted is the user's to look at: its old bytes are beside it
+    // (or, marked on the file itself, beside another of its names).
+    if (const std::string copy = MarkedCopyOf(file.Get()); !copy.empty()) {
+        throw EFOpenError(path, InterruptedSaveReason(copy));
+    }
     if (info.st_nlink > 0) {
-        if (const std::optional<FilePlace> place = PlaceOf(file.Get(), path);
-            place && HasInterruptedSave(place->folder.Get(), place->name)) {
-            throw EFOpenError(path, InterruptedSaveReason(BackupNameFor(place->name)));
+        if (const std::optional<FilePlace> place = PlaceOf(file.Get(), path)) {
+            const std::string left = InterruptedSaveOf(place->folder.Get(), place->name);
+            if (!left.empty()) {
+                throw EFOpenError(path, InterruptedSaveReason(left));
+            }
         }
     }
     if (!TryLockFile(file.Get(), LockKind::Shared)) {

@@ -1,5 +1,5 @@
 // Loading a file (or a descriptor) into a text holder, or as its bytes with their size count.
-// Storing goes through the save group (files/save_group.h).
+// Storing goes through the store group (files/store_group.h).
 #pragma once
 
 #include <cstdint>

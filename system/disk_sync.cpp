@@ -1,5 +1,6 @@
 #include "system/disk_sync.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,19 @@ bool SyncFile(int fd, bool data_only) {
         result = data_only ? ::fdatasync(fd) : ::fsync(fd);
     } while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+void StartWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+bool WaitForWriteback(int fd) {
+    int result;
+    do {
+        result = ::sync_file_range(
+            fd, 0, 0,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    } while (result != 0 && errno == EINTR);
+    // A file system that cannot do it has a flush that does more.
+    return result == 0 || ((errno == ESPIPE || errno == EINVAL) && SyncFile(fd, true));
 }
 
 namespace {

@@ -19,13 +19,17 @@ class Exception : public std::exception {
     // of the message: the window program shows the message alone, the command line adds this.
     const std::string& Reason() const noexcept { return reason_; }
 
+    // The file the error is about, when one is known: the one being written for a store.
+    const std::string& Subject() const noexcept { return subject_; }
+
   protected:
-    Exception(std::string message, std::string reason)
-        : message_(std::move(message)), reason_(std::move(reason)) {}
+    Exception(std::string message, std::string reason, std::string subject = {})
+        : message_(std::move(message)), reason_(std::move(reason)), subject_(std::move(subject)) {}
 
   private:
     std::string message_;
     std::string reason_;
+    std::string subject_;
 };
 
 // The system's description of an errno value, as strerror gives it in English.
@@ -41,7 +45,7 @@ class EFOpenError : public Exception {
     explicit EFOpenError(const std::string& path, int error_number = 0)
         : EFOpenError(path, SystemReason(error_number)) {}
     EFOpenError(const std::string& path, std::string reason)
-        : Exception("Cannot open file " + path, std::move(reason)) {}
+        : Exception("Cannot open file " + path, std::move(reason), path) {}
 };
 
 // A file could not be opened for writing.
@@ -50,14 +54,19 @@ class EFCreateError : public Exception {
     explicit EFCreateError(const std::string& path, int error_number = 0)
         : EFCreateError(path, SystemReason(error_number)) {}
     EFCreateError(const std::string& path, std::string reason)
-        : Exception("Cannot create file " + path, std::move(reason)) {}
+        : Exception("Cannot create file " + path, std::move(reason), path) {}
 };
 
-// Fewer bytes reached the file than were to be written.
+// Fewer bytes reached the file than were to be written, or they could not be made to stay there.
+// The message is the same whatever the file; the file written, when known, is the Subject.
 class EWriteError : public Exception {
   public:
     explicit EWriteError(int error_number = 0) : EWriteError(SystemReason(error_number)) {}
     explicit EWriteError(std::string reason) : Exception("Stream write error", std::move(reason)) {}
+    EWriteError(const std::string& path, int error_number)
+        : EWriteError(path, SystemReason(error_number)) {}
+    EWriteError(const std::string& path, std::string reason)
+        : Exception("Stream write error", std::move(reason), path) {}
 };
 
 // An operation that the object cannot do in its state (the text holder refusing a text).

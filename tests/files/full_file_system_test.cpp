@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/save_group.h"
+#include "files/store_group.h"
 #include "files/text_file.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "files/save_group.h"
+#include "files/store_group.h"
 #include "files/text_file.h"
 #include "other_process.h"
 #include "system/exceptions.h"
@@ -76,17 +76,21 @@ TEST(ReplaceStore, ALinkKeepsPointingAtTheStoredFile) {
     EXPECT_EQ(NamesIn(folder.Root() / "links"), std::vector<std::string>{"page.html"});
 }
 
-TEST(ReplaceStore, AFileWithTwoLinksStaysOneFileWithTwoLinks) {
+TEST(ReplaceStore, AFileWithTwoLinksGetsANewFileAndTheOutcomeCountsTheOtherName) {
     TempFolder folder;
     const std::string path = folder.Path("page.html");
     WriteBytes(path, "<p>  old  </p>");
     ASSERT_EQ(::link(path.c_str(), folder.Path("other.html").c_str()), 0);
-    const struct stat before = StatOf(path);
-    Store(path, "<p> new </p>");
-    const struct stat after = StatOf(path);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, 2u);
-    EXPECT_EQ(ReadBytes(folder.Path("other.html")), "<p> new </p>");
+    TextHolder holder;
+    LoadTextFile(path, holder, Charset());
+    StoreGroup group(Durability::Synced);
+    group.Replace(path, "<p> new </p>", holder.Source());
+    const std::vector<SaveOutcome> outcomes = group.Commit();
+    ASSERT_EQ(outcomes.at(0).result, SaveResult::Stored);
+    EXPECT_EQ(outcomes[0].other_names, 1u);
+    EXPECT_EQ(ReadBytes(path), "<p> new </p>");
+    EXPECT_EQ(ReadBytes(folder.Path("other.html")), "<p>  old  </p>");
+    EXPECT_EQ(StatOf(path).st_nlink, 1u);
     EXPECT_EQ(NamesIn(folder.Root()), (std::vector<std::string>{"other.html", "page.html"}));
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/filter_markup.h"
-#include "files/save_group.h"
+#include "files/store_group.h"
 #include "files/text_file.h"
 #include "other_process.h"
 #include "system/exceptions.h"

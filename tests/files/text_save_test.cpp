@@ -9,7 +9,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "files/save_group.h"
+#include "files/store_group.h"
 #include "files/text_file.h"
 #include "other_process.h"
 #include "support/notation.h"
@@ -80,7 +80,9 @@ TEST_F(SaveTextTest, CreatesAMissingFile) {
     EXPECT_EQ(ReadBytes(path), "abc");
 }
 
-TEST_F(SaveTextTest, RewritesTheSameFileInPlace) {
+// A hard-linked file is stored as a new file under the name given, as sed -i or an editor would:
+// the other name keeps the old bytes. A symbolic link stays a link to the stored file.
+TEST_F(SaveTextTest, GivesAHardLinkedFileANewFileAndKeepsSymbolicLinks) {
     const std::string path = folder_.Path("page.html");
     const std::string link = folder_.Path("hard-link.html");
     const std::string symlink = folder_.Path("sym-link.html");
@@ -94,12 +96,14 @@ TEST_F(SaveTextTest, RewritesTheSameFileInPlace) {
     Save(symlink, "newer");
 
     const struct stat after = StatOf(path);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(after.st_nlink, 2u);
-    EXPECT_EQ(ReadBytes(link), "newer");
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(ReadBytes(path), "newer");
+    EXPECT_EQ(ReadBytes(link), "old content");
+    EXPECT_EQ(StatOf(link).st_ino, before.st_ino);
     EXPECT_TRUE(std::filesystem::is_symlink(symlink));
 }
 

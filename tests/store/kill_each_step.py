@@ -36,8 +36,8 @@ def write(path, data):
         f.write(data)
 
 
-def run(args, cwd, trace=None, inject=None):
-    command = [CLI] + args
+def run(args, cwd, trace=None, inject=None, prefix=()):
+    command = list(prefix) + [CLI] + args
     if trace or inject:
         strace = ["strace", "-f", "-qq", "-o", trace or os.devnull]
         if inject:
@@ -80,8 +80,9 @@ def leftovers(folder):
 class Scenario:
     """A folder of pages, a command over them, and what each page holds after a whole run."""
 
-    def __init__(self, name, args, pages, links=(), output=None):
+    def __init__(self, name, args, pages, links=(), output=None, user=None):
         self.name, self.args, self.pages, self.links, self.output = name, args, pages, links, output
+        self.user = user  # run as this user id, on files it may write but does not own
 
     def set_up(self, folder):
         shutil.rmtree(folder, ignore_errors=True)
@@ -89,10 +90,19 @@ class Scenario:
             write(os.path.join(folder, rel), data)
         for target, link in self.links:
             os.link(os.path.join(folder, target), os.path.join(folder, link))
+        if self.user is not None:
+            os.chmod(folder, 0o777)
+            for rel in self.pages:
+                os.chmod(os.path.join(folder, rel), 0o666)
+
+    def command(self, args):
+        if self.user is None:
+            return args
+        return ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups"] + args
 
     def expected(self, folder):
         self.set_up(folder)
-        result = run(self.args, folder)
+        result = run(self.args, folder, prefix=self.command([]))
         assert result.returncode == 0, result.stderr
         if self.output:
             out = os.path.join(folder, self.output)
@@ -101,17 +111,34 @@ class Scenario:
         return {rel: read(os.path.join(folder, rel)) for rel in self.pages}
 
 
+def readable_leftovers(folder):
+    """Leftovers others may read that a later run would not know for the program's: only a file
+    stopped in the one step between getting its mode and its name may be readable, and it carries
+    the program's mark."""
+    def marked(p):
+        try:
+            return bool(os.getxattr(p, "user.tersanova.temporary", follow_symlinks=False))
+        except OSError:
+            return False
+    return [p for p in leftovers(folder) if os.path.isfile(p) and os.stat(p).st_mode & 0o044
+            and not p.endswith("-backup") and not marked(p)]
+
+
 def check_in_place(scenario, folder, new, where):
+    assert not readable_leftovers(folder), f"{where}: others may read {readable_leftovers(folder)}"
     for rel, old in scenario.pages.items():
         path = os.path.join(folder, rel)
         now = read(path)
         copy = path + ".tersanova-backup"
         if os.path.exists(copy):
             # Only a file rewritten in place has one, and its copy holds the old bytes.
-            assert any(rel == t for t, _ in scenario.links), f"{where}: a copy for {rel}"
+            assert scenario.user is not None, f"{where}: a copy for {rel}"
             assert read(copy) == old, f"{where}: the copy of {rel} is not its old content"
-            refused = run(["-n", "-q", rel], folder)
-            assert refused.returncode == 1 and b"tersanova-backup" in refused.stderr, where
+            names = [rel] + [l for t, l in scenario.links if t == rel]
+            for name in names:
+                refused = run(["-n", "-q", name], folder)
+                assert refused.returncode == 1 and b"tersanova-backup" in refused.stderr, \
+                    f"{where}: {name} not refused: {refused.stderr}"
             assert read(path) == now, f"{where}: -n changed {rel}"
             # What the manual tells the user to do: cp COPY FILE && rm COPY (cp keeps the links).
             subprocess.run(["cp", copy, path], check=True)
@@ -120,8 +147,12 @@ def check_in_place(scenario, folder, new, where):
         assert now in (old, new[rel]), f"{where}: {rel} is damaged"
     for target, link in scenario.links:
         t, l = os.path.join(folder, target), os.path.join(folder, link)
-        assert os.stat(t).st_ino == os.stat(l).st_ino and os.stat(t).st_nlink == 2, \
-            f"{where}: {link} is no longer a link of {target}"
+        if scenario.user is None:
+            # The stored name got a new file; the other name keeps the old bytes, whole.
+            assert read(l) == scenario.pages[target], f"{where}: {link} changed"
+        else:
+            # Rewritten in place: still one file with two names.
+            assert os.stat(t).st_ino == os.stat(l).st_ino, f"{where}: {link} lost its link"
     # The user edits a page in place afterwards: no later run takes the edit away.
     first = os.path.join(folder, next(iter(scenario.pages)))
     with open(first, "r+b") as f:
@@ -130,7 +161,7 @@ def check_in_place(scenario, folder, new, where):
     for args in (["-n", "-q"], ["-c", "-q"]):
         assert run(args + [next(iter(scenario.pages))], folder).returncode == 0, where
         assert read(first) == b"<p>edited</p>", f"{where}: {args} changed an edited page"
-    again = run(scenario.args, folder)
+    again = run(scenario.args, folder, prefix=scenario.command([]))
     assert again.returncode == 0, f"{where}: the next run failed: {again.stderr}"
     assert read(first) == b"<p>edited</p>", f"{where}: the next run lost the edit"
     assert not leftovers(folder), f"{where}: left {leftovers(folder)}"
@@ -163,22 +194,30 @@ def main():
         Scenario("a batch, --no-sync", ["-q", "--no-sync"] + list(three), three),
         Scenario("a page with two links", ["-q", "p0.html"], {"p0.html": page(0)},
                  links=[("p0.html", "other.html")]),
+        Scenario("another user's page with two links, rewritten in place", ["-q", "p0.html"],
+                 {"p0.html": page(0)}, links=[("p0.html", "other.html")], user=65534),
         Scenario("an output folder", ["-q", "-r", "-o", "dist", "src"],
                  {"src/p0.html": page(0), "src/css/a.css": b"a  {  color: red }\n",
                   "src/logo.png": b"\x89PNG" * 100}, output="dist"),
     ]
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        scenarios = [s for s in scenarios if s.user is None]
+    else:
+        os.chmod(base, 0o755)
     stops = 0
     try:
         for scenario in scenarios:
             new = scenario.expected(folder)
             scenario.set_up(folder)
             trace = os.path.join(base, "trace")
-            assert run(scenario.args, folder, trace=trace).returncode == 0
+            assert run(scenario.args, folder, trace=trace,
+                       prefix=scenario.command([])).returncode == 0
             points = changing_calls(trace)
             assert points, f"{scenario.name}: no system call seen"
             for name, when in points:
                 scenario.set_up(folder)
-                result = run(scenario.args, folder, inject=(name, when))
+                result = run(scenario.args, folder, inject=(name, when),
+                             prefix=scenario.command([]))
                 where = f"{scenario.name}, killed at {name} #{when}"
                 assert result.returncode in (0, -9, 128 + 9, 137) or result.returncode < 0, \
                     f"{where}: exit {result.returncode} {result.stderr}"
