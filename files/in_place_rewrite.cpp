@@ -13,12 +13,10 @@
 #include "system/disk_sync.h"
 #include "system/exceptions.h"
 #include "system/file_descriptor.h"
-#include "system/file_lease.h"
 
 namespace tersanova {
 namespace {
 
-constexpr const char* kOpenElsewhere = "the file is open in another program";
 constexpr const char* kCannotMark =
     "the file has other names, and this file system keeps no mark on it while it is rewritten";
 
@@ -64,10 +62,6 @@ NewFile MakeCopy(int folder, const std::string& copy_name, int file, std::uint64
 
 void RewriteInPlace(int folder, const std::string& name, int file, const struct stat& info,
                     std::string_view text, bool durable, const std::string& path) {
-    FileLease lease;
-    if (lease.TakeForWriting(file) == FileLease::Result::Conflict) {
-        throw EFCreateError(path, kOpenElsewhere);
-    }
     const std::string copy_name = BackupNameFor(name);
     const auto length = static_cast<std::uint64_t>(info.st_size);
     // The mark first, on the disk before the copy has its name: from the moment the copy stands,

@@ -15,11 +15,10 @@ namespace tersanova {
 // it (interrupted_save.h), which with `durable` is on the disk before the file is touched, and
 // which goes once the new bytes are. While it is rewritten the file carries the program's mark
 // (program_marks.h), so that a run through any of its names leaves it alone; a file with more
-// than one name is refused where it cannot be marked. Where the system grants it, a write lease
-// keeps every other program from opening the file meanwhile (one that has it open already gets it
-// refused). A write that fails puts the old bytes back from the copy at once; only when even that
-// fails do the copy and the mark stay, and the error says so. `path` is for messages. Throws
-// EFCreateError or EWriteError.
+// than one name is refused where it cannot be marked. The caller holds a write lease where the
+// system grants one, so that no other program opens the file meanwhile. A write that fails puts the
+// old bytes back from the copy at once; only when even that fails do the copy and the mark stay,
+// and the error says so. `path` is for messages. Throws EFCreateError or EWriteError.
 void RewriteInPlace(int folder, const std::string& name, int file, const struct stat& info,
                     std::string_view text, bool durable, const std::string& path);
 

@@ -54,6 +54,7 @@ constexpr const char* kChangedWhile = "the file changed while it was being compr
 constexpr const char* kReplaced = "the file was replaced since it was read";
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kOpenForWriting = "the file is open for writing in another program";
+constexpr const char* kOpenElsewhere = "the file is open in another program";
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -338,13 +339,21 @@ void StoreGroup::Entry::Publish(bool durable) {
 }
 
 void StoreGroup::Entry::PublishReplace(bool durable) {
-    CheckStillLoaded();
     if (in_place) {
+        // Where the system grants it, nobody else may open the file until it is rewritten (an
+        // open waits for the lease to go), and one that has it open already gets it refused; the
+        // check comes after, so that nothing written before it is lost.
+        FileLease lease;
+        if (lease.TakeForWriting(old_file.Get()) == FileLease::Result::Conflict) {
+            throw EFCreateError(path, kOpenElsewhere);
+        }
+        CheckStillLoaded();
         RewriteInPlace(place.folder.Get(), place.name, old_file.Get(), old_info, in_place_text,
                        durable, path);
         outcome.other_names = static_cast<std::uint32_t>(old_info.st_nlink - 1);
         return;
     }
+    CheckStillLoaded();
     // Only this program's read-only open stays, so that the system can tell whether anyone else
     // holds the file open for writing, and keep anyone from starting to over the swap. The lock
     // passes to it without a gap: made shared (which still keeps every writer that locks out),
