@@ -178,10 +178,15 @@ TEST(ReplaceStore, AReaderNeverSeesAMixedFile) {
 // Another process appends a line every millisecond, opening the file for each, while the page is
 // loaded and stored every few milliseconds, as a batch would: every line it wrote is in the file
 // at the end (a store that would lose one is refused, or gives the old file its name back).
-TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
+class ConcurrentAppender : public ::testing::TestWithParam<int> {};
+
+TEST_P(ConcurrentAppender, LosesNoLine) {
     TempFolder folder;
     const std::string path = folder.Path("log.html");
     WriteBytes(path, "start\n");
+    if (GetParam() == 2) {  // a hard-linked page gets a new file like any other
+        ASSERT_EQ(::link(path.c_str(), folder.Path("other.html").c_str()), 0);
+    }
     std::fflush(nullptr);
     const pid_t appender = ::fork();
     ASSERT_GE(appender, 0);
@@ -222,6 +227,9 @@ TEST(ReplaceStore, AConcurrentAppenderLosesNoLine) {
     }
     EXPECT_GT(stored, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, ConcurrentAppender, ::testing::Values(1, 2),
+                         [](const auto& links) { return std::to_string(links.param) + "Names"; });
 
 // A logger that keeps the file open for appending would go on writing to the old file once the
 // new one has the name: the store is refused while it holds it, and the file stays.
