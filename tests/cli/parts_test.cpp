@@ -346,7 +346,9 @@ TEST(LeftAlone, IsMarkedInEveryFormatAndLeftOutOfTheTotal) {
     EXPECT_EQ(TsvLine(rows[0]), "a.html\ta.html\t2.00 KB\t1.00 KB\t1.00 KB\t50 %\n");
     EXPECT_EQ(TsvLine(rows[1]), "b.html\tb.html\t2.00 KB\t2.00 KB\t0.00 KB\t0 %\tleft alone\n");
     const std::string json = JsonReport(rows, {}, ".");
-    EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":false}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":false,\"other_names_kept\":0}"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"ratio\":0,\"left_alone\":true}"), std::string::npos) << json;
     EXPECT_NE(json.find("\"total\":{\"files\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"bytes_in\":2055,\"bytes_out\":1023,"), std::string::npos) << json;
@@ -362,7 +364,8 @@ TEST(JsonReport, GivesNumbersBesideTheTextsAndTheFailedFiles) {
         "{\"files\":[\n"
         "{\"file\":\"a.html\",\"path\":\"a.html\",\"size_in\":\"2.93 KB\",\"size_out\":\"0.98 KB\","
         "\"release_size\":\"1.95 KB\",\"ratio_text\":\"66 %\",\"bytes_in\":3007,\"bytes_out\":999,"
-        "\"count_in\":3000,\"count_out\":1000,\"ratio\":66,\"left_alone\":false}\n"
+        "\"count_in\":3000,\"count_out\":1000,\"ratio\":66,\"left_alone\":false,\"other_names_"
+        "kept\":0}\n"
         "],\n"
         "\"failed\":[\n"
         "{\"path\":\"gone.html\",\"error\":\"Cannot open file gone.html: No such file or "

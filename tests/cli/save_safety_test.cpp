@@ -117,6 +117,40 @@ TEST_F(SaveSafety, ACopyLeftByAnInterruptedRewriteIsNeverPutBack) {
     EXPECT_EQ(LeftoversIn(folder_), 0u);
 }
 
+// A hard-linked page gets a new file under the name given; the other name keeps the old bytes,
+// and every report format says so.
+TEST_F(SaveSafety, AHardLinkedPageGetsANewFileAndItsRowSaysSo) {
+    const std::string page = Page(1 << 10);
+    for (const char* format : {"table", "tsv", "json"}) {
+        SCOPED_TRACE(format);
+        std::filesystem::remove(Path("page.html"));
+        std::filesystem::remove(Path("copy.html"));
+        Write("page.html", page);
+        std::filesystem::create_hard_link(Path("page.html"), Path("copy.html"));
+        const ProcessResult result = Cli({"--format=" + std::string(format), "page.html"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(Read("page.html"), page);
+        EXPECT_EQ(Read("copy.html"), page);
+        const std::string said = std::string(format) == "json" ? "\"other_names_kept\":1"
+                                                               : "1 other name keeps the old bytes";
+        EXPECT_NE(result.out.find(said), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(LeftoversIn(folder_), 0u);
+}
+
+// Writing into a full output tree names the file being written, not its source.
+TEST_F(SaveSafety, AFullDiskNamesTheFileBeingWritten) {
+    Write("src/page.html", Page(1 << 10));
+    const ProcessResult result =
+        RunProcess("/bin/sh",
+                   {"-c", "trap - XFSZ; ulimit -f 0; exec \"$0\" -q -o dist src/page.html",
+                    TERSANOVA_CLI_PATH},
+                   {}, {"LC_ALL=C.UTF-8"}, folder_.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tersanova-cli: dist/page.html: Stream write error: File too large.\n");
+    EXPECT_EQ(LeftoversIn(folder_), 0u);
+}
+
 // Kills batches of 150 pages at random moments; every page must be old, new, or put back by the
 // next run. TERSANOVA_KILL_TRIALS sets how many kills (default 10).
 class BatchKills : public CliTest, public ::testing::WithParamInterface<bool> {};
