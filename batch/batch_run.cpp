@@ -20,16 +20,6 @@
 namespace tersanova::batch {
 namespace {
 
-// The job's place in its output tree, never to be the file it was loaded from (source).
-MirrorTarget MirrorTargetOf(const FileJob& job, const std::optional<FileIdentity>& source) {
-    MirrorTarget target = job.mirror;
-    if (source) {
-        target.source_device = static_cast<dev_t>(source->device);
-        target.source_inode = static_cast<ino_t>(source->inode);
-    }
-    return target;
-}
-
 // Tells the observer of a failure whose error was kept for later.
 void ReportFailure(BatchObserver& observer, std::size_t index, const std::exception_ptr& error) {
     try {
@@ -43,94 +33,6 @@ void ReportFailure(BatchObserver& observer, std::size_t index, const std::except
     }
 }
 
-// The files done but not yet reported: those stored in place or into an output tree wait for
-// their group.
-class PendingFiles {
-  public:
-    explicit PendingFiles(const BatchOptions& options)
-        : group_(options.durability, !options.keep_going, options.identical),
-          store_each_file_(options.store_each_file),
-          before_store_(options.before_store) {}
-
-    // A file and its row; its text (the holder's) goes to the group as the job's output says:
-    // stored over the file (stores), or written into the output tree.
-    void Add(std::size_t index, FileRow row, const FileJob& job, const TextHolder& holder,
-             bool stores) {
-        if (stores && job.output == FileJob::Output::InPlace) {
-            group_.Replace(job.path, holder.Read(), holder.Source());
-        } else if (stores) {
-            group_.Create(MirrorTargetOf(job, holder.Source()), holder.Read());
-        }
-        waiting_.push_back({index, std::move(row), stores, false});
-    }
-
-    // The job's file as it stands, copied into the output tree; with a row: a file of a known
-    // type left alone, reported with its row.
-    void AddCopy(std::size_t index, const FileJob& job, std::optional<FileRow> row) {
-        const FileDescriptor file = OpenForReading(job.path);
-        struct stat info {};
-        if (::fstat(file.Get(), &info) != 0) {
-            throw EFOpenError(job.path, errno);
-        }
-        MirrorTarget target = job.mirror;
-        target.source_device = info.st_dev;
-        target.source_inode = info.st_ino;
-        group_.CreateCopy(target, file.Get(), static_cast<std::uint64_t>(info.st_size));
-        const bool copied = !row.has_value();
-        waiting_.push_back({index, row ? std::move(*row) : FileRow(), true, copied});
-    }
-
-    // True when the waiting files are to be stored and reported now: the group is full (or
-    // holds a failure that ends the batch), each file is stored on its own, or nothing waits.
-    bool Due() const { return store_each_file_ || group_.Full() || group_.Empty(); }
-
-    // Stores the group and reports every waiting file in job order; false when one failed.
-    bool Flush(BatchObserver& observer) {
-        std::vector<SaveOutcome> outcomes;
-        if (!group_.Empty()) {
-            if (before_store_) {
-                before_store_();
-            }
-            outcomes = group_.Commit();
-        }
-        bool stored = true;
-        std::size_t next = 0;
-        for (Waiting& file : waiting_) {
-            if (file.stores) {
-                const SaveOutcome& outcome = outcomes[next++];
-                if (outcome.result == SaveResult::NotStored) {
-                    continue;  // left alone after an earlier failure
-                }
-                if (outcome.result == SaveResult::Failed) {
-                    ReportFailure(observer, file.index, outcome.error);
-                    stored = false;
-                    continue;
-                }
-                file.row.other_names_kept = outcome.other_names;
-            }
-            if (file.copied) {
-                observer.FileCopied(file.index);
-            } else {
-                observer.FileDone(file.index, file.row);
-            }
-        }
-        waiting_.clear();
-        return stored;
-    }
-
-  private:
-    struct Waiting {
-        std::size_t index;
-        FileRow row;
-        bool stores;  // waits for the group
-        bool copied;
-    };
-    StoreGroup group_;
-    bool store_each_file_;
-    const std::function<void()>& before_store_;
-    std::vector<Waiting> waiting_;
-};
-
 // True when the row's ratio is not above the least saving asked for.
 bool SavesTooLittle(const FileRow& row, const std::optional<int>& min_saving) {
     return min_saving && RatioPercent(row.in_count, row.out_count) <= *min_saving;
@@ -142,83 +44,205 @@ void ShowAsLeftAlone(FileRow& row, const FileSettings& settings) {
     row.bytes_out = row.bytes_in;
 }
 
+// One batch on its way: each job is started, prepared (loaded, compressed, its row formed),
+// staged where the sink says (into the store group, or written out), and the group flushed when
+// it is due, its files reported in job order.
+class BatchRun {
+  public:
+    BatchRun(std::span<const FileJob> jobs, const FileSettings& settings,
+             const BatchOptions& options, BatchObserver& observer)
+        : jobs_(jobs),
+          settings_(settings),
+          options_(options),
+          observer_(observer),
+          group_(options.durability, !options.keep_going, options.identical) {
+        if (options.workers > 1) {
+            pool_ = std::make_unique<PreparePool>(jobs, options.sink, settings, options.workers);
+        }
+    }
+
+    bool Run() {
+        bool failed = false;
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            Start(i);
+            std::exception_ptr error;
+            try {
+                const std::optional<FileRow> row = Prepare(i);
+                Stage(i, row);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // The files before a failing one come first, and their failure ends the batch first.
+            if ((error || Due()) && !Flush()) {
+                failed = true;
+                if (!options_.keep_going) {
+                    return false;
+                }
+            }
+            if (error) {
+                ReportFailure(observer_, i, error);
+                failed = true;
+                if (!options_.keep_going) {
+                    return false;
+                }
+            }
+        }
+        return Flush() && !failed;
+    }
+
+  private:
+    void Start(std::size_t i) {
+        observer_.FileStarting(i, jobs_.size());
+        if (pool_) {
+            pool_->Reach(i);
+        }
+    }
+
+    // The job's row, its text in the holder; none for a file that is only copied.
+    std::optional<FileRow> Prepare(std::size_t i) {
+        const FileJob& job = jobs_[i];
+        if (job.treatment == Treatment::CopiedOnly) {
+            return std::nullopt;
+        }
+        FileRow row;
+        if (pool_ && PreparePool::Takes(job, options_.sink)) {
+            PreparePool::Prepared prepared = pool_->Take(i);
+            prepared.Replay(observer_);
+            if (prepared.error) {
+                std::rethrow_exception(prepared.error);
+            }
+            row = std::move(prepared.row);
+            holder_.Put(std::move(prepared.text));
+            holder_.SetSource(prepared.source);
+        } else {
+            row = PrepareFile(job, options_.sink, holder_, settings_, observer_);
+        }
+        const bool stores = options_.sink.kind != Sink::Kind::Descriptor;
+        row.left_alone = job.treatment == Treatment::Unchanged ||
+                         (stores && SavesTooLittle(row, options_.min_saving));
+        if (row.left_alone) {
+            ShowAsLeftAlone(row, settings_);
+        }
+        return row;
+    }
+
+    // Where the sink says: the store group (in place, or a new file of the output tree: the
+    // compressed text, or the source as it stands where it is left alone or only copied), the
+    // descriptor, or nowhere.
+    void Stage(std::size_t i, const std::optional<FileRow>& row) {
+        const FileJob& job = jobs_[i];
+        const Sink& sink = options_.sink;
+        bool waits = false;
+        switch (sink.kind) {
+            case Sink::Kind::InPlace:
+                if (row && !row->left_alone) {
+                    group_.Replace(job.path, holder_.Read(), holder_.Source());
+                    waits = true;
+                }
+                break;
+            case Sink::Kind::Tree:
+                if (row && !row->left_alone) {
+                    group_.Create(TargetOf(job, holder_.Source()), holder_.Read());
+                } else {
+                    StageCopy(job);
+                }
+                waits = true;
+                break;
+            case Sink::Kind::Descriptor:
+                if (!StreamedWhole(job, sink)) {
+                    WriteAll(sink.fd, holder_.Read());
+                }
+                break;
+            case Sink::Kind::Nowhere:
+                break;
+        }
+        waiting_.push_back({i, row.value_or(FileRow()), waits, !row.has_value()});
+    }
+
+    // The job's place in the output tree, never to be the file it was loaded from (source).
+    MirrorTarget TargetOf(const FileJob& job, const std::optional<FileIdentity>& source) const {
+        MirrorTarget target = job.mirror;
+        target.root = options_.sink.root;
+        target.keep_times = options_.sink.keep_times;
+        if (source) {
+            target.source_device = static_cast<dev_t>(source->device);
+            target.source_inode = static_cast<ino_t>(source->inode);
+        }
+        return target;
+    }
+
+    // The job's file as it stands, copied into the output tree.
+    void StageCopy(const FileJob& job) {
+        const FileDescriptor file = OpenForReading(job.path);
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0) {
+            throw EFOpenError(job.path, errno);
+        }
+        const FileIdentity source = FileIdentity::Of(info);
+        group_.CreateCopy(TargetOf(job, source), file.Get(),
+                          static_cast<std::uint64_t>(info.st_size));
+    }
+
+    // True when the waiting files are to be stored and reported now: the group is full (or
+    // holds a failure that ends the batch), each file is stored on its own, or nothing waits.
+    bool Due() const { return options_.store_each_file || group_.Full() || group_.Empty(); }
+
+    // Stores the group and reports every waiting file in job order; false when one failed.
+    bool Flush() {
+        std::vector<SaveOutcome> outcomes;
+        if (!group_.Empty()) {
+            if (options_.before_store) {
+                options_.before_store();
+            }
+            outcomes = group_.Commit();
+        }
+        bool stored = true;
+        std::size_t next = 0;
+        for (Waiting& file : waiting_) {
+            if (file.waits) {
+                const SaveOutcome& outcome = outcomes[next++];
+                if (outcome.result == SaveResult::NotStored) {
+                    continue;  // left alone after an earlier failure
+                }
+                if (outcome.result == SaveResult::Failed) {
+                    ReportFailure(observer_, file.index, outcome.error);
+                    stored = false;
+                    continue;
+                }
+                file.row.other_names_kept = outcome.other_names;
+            }
+            if (file.copied) {
+                observer_.FileCopied(file.index);
+            } else {
+                observer_.FileDone(file.index, file.row);
+            }
+        }
+        waiting_.clear();
+        return stored;
+    }
+
+    struct Waiting {
+        std::size_t index;
+        FileRow row;
+        bool waits;   // for the store group
+        bool copied;  // only copied: no row
+    };
+
+    std::span<const FileJob> jobs_;
+    const FileSettings& settings_;
+    const BatchOptions& options_;
+    BatchObserver& observer_;
+    TextHolder holder_;
+    StoreGroup group_;
+    std::unique_ptr<PreparePool> pool_;
+    std::vector<Waiting> waiting_;
+};
+
 }  // namespace
 
 bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
               const BatchOptions& options, BatchObserver& observer) {
-    TextHolder holder;
-    PendingFiles pending(options);
-    std::unique_ptr<PreparePool> pool;
-    if (options.workers > 1) {
-        pool = std::make_unique<PreparePool>(jobs, settings, options.workers);
-    }
-    bool failed = false;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const FileJob& job = jobs[i];
-        observer.FileStarting(i, jobs.size());
-        if (pool) {
-            pool->Reach(i);
-        }
-        std::exception_ptr error;
-        try {
-            if (job.copy_only) {
-                pending.AddCopy(i, job, std::nullopt);
-            } else {
-                FileRow row;
-                if (pool && PreparePool::Takes(job)) {
-                    PreparePool::Prepared prepared = pool->Take(i);
-                    if (prepared.error) {
-                        std::rethrow_exception(prepared.error);
-                    }
-                    row = std::move(prepared.row);
-                    holder.Put(std::move(prepared.text));
-                    holder.SetSource(prepared.source);
-                } else {
-                    row = PrepareFile(job, holder, settings, observer);
-                }
-                const bool stores = job.output == FileJob::Output::InPlace ||
-                                    job.output == FileJob::Output::Mirror ||
-                                    job.output == FileJob::Output::Nowhere;
-                row.left_alone =
-                    job.keep_as_is || (stores && SavesTooLittle(row, options.min_saving));
-                if (row.left_alone) {
-                    ShowAsLeftAlone(row, settings);
-                }
-                if (job.output == FileJob::Output::Mirror && row.left_alone) {
-                    pending.AddCopy(i, job, std::move(row));
-                } else {
-                    if (job.output == FileJob::Output::Descriptor && !StreamedWhole(job)) {
-                        WriteAll(job.output_fd, holder.Read());
-                    }
-                    const bool in_tree = job.output == FileJob::Output::Mirror;
-                    const bool in_place = job.output == FileJob::Output::InPlace && !row.left_alone;
-                    pending.Add(i, std::move(row), job, holder, in_tree || in_place);
-                }
-            }
-            if (pending.Due() && !pending.Flush(observer)) {
-                failed = true;
-                if (!options.keep_going) {
-                    return false;
-                }
-            }
-            continue;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // The files before this one come first, and their failure ends the batch first.
-        if (!pending.Flush(observer)) {
-            failed = true;
-            if (!options.keep_going) {
-                return false;
-            }
-        }
-        ReportFailure(observer, i, error);
-        failed = true;
-        if (!options.keep_going) {
-            return false;
-        }
-    }
-    return pending.Flush(observer) && !failed;
+    return BatchRun(jobs, settings, options, observer).Run();
 }
 
 }  // namespace tersanova::batch

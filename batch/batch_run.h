@@ -16,8 +16,9 @@
 
 namespace tersanova::batch {
 
-// Learns of every file of a batch. A file prepared on the batch's own thread (one worker) is
-// also seen as its row forms around the filter (RowObserver), before the file is stored.
+// Learns of every file of a batch, on the batch's thread, in job order: each file also as its
+// row forms around the filter (RowObserver), before the file is stored, whatever the number of
+// workers that prepared it.
 class BatchObserver : public RowObserver {
   public:
     // Before the job at index starts; total jobs in all.
@@ -32,13 +33,14 @@ class BatchObserver : public RowObserver {
 
 // How a batch runs.
 struct BatchOptions {
+    Sink sink;                // where every file's compressed text goes
     bool keep_going = false;  // a failure is reported and the batch goes on
     Durability durability = Durability::Synced;
     // Files prepared side by side (loaded, compressed, counted) by this many workers; they are
     // stored and reported in job order all the same, on the caller's thread. 1: no threads.
     unsigned workers = 1;
     // Set: a file whose ratio is not above this many per cent is left as it is (its row says so);
-    // with an output tree its source is copied there unchanged.
+    // with an output tree its source is copied there unchanged. Not with a descriptor sink.
     std::optional<int> min_saving;
     // Files stored in place that already hold exactly their compressed bytes.
     IdenticalFiles identical = IdenticalFiles::LeaveAlone;

@@ -62,16 +62,16 @@ FileRow CompressText(Text& text, std::string_view path, const FileSettings& sett
     });
 }
 
-FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
-                    RowObserver& observer) {
-    if (!job.refusal.empty()) {
-        throw ERefusedJob(job.refusal, job.refusal_error);
+FileRow PrepareFile(const FileJob& job, const Sink& sink, TextHolder& holder,
+                    const FileSettings& settings, RowObserver& observer) {
+    if (job.error) {
+        if (job.error->message.empty()) {
+            throw EFOpenError(job.path, job.error->error_number);
+        }
+        throw ERefusedJob(job.error->message, job.error->error_number);
     }
-    if (job.open_error != 0) {
-        throw EFOpenError(job.path, job.open_error);
-    }
-    if (StreamedWhole(job)) {
-        return StreamFile(job.path, job.output_fd, FilterOf(job, settings), settings, observer);
+    if (StreamedWhole(job, sink)) {
+        return StreamFile(job.path, sink.fd, FilterOf(job, settings), settings, observer);
     }
     holder.Clear();
     const FilterKind kind = FilterOf(job, settings);

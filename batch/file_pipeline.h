@@ -23,12 +23,13 @@ FileRow CompressText(Text& text, std::string_view path, const FileSettings& sett
 // to a descriptor is read in pieces instead and never held whole; it is done here, and the holder
 // is left alone. Throws the first error; what was done before it stays done (a row started or
 // completed, a file loaded).
-FileRow PrepareFile(const FileJob& job, TextHolder& holder, const FileSettings& settings,
-                    RowObserver& observer);
+FileRow PrepareFile(const FileJob& job, const Sink& sink, TextHolder& holder,
+                    const FileSettings& settings, RowObserver& observer);
 
-// True when PrepareFile leaves nothing to store: the job's text went to its descriptor in pieces.
-inline bool StreamedWhole(const FileJob& job) {
-    return job.input_fd < 0 && job.output == FileJob::Output::Descriptor;
+// True when PrepareFile leaves nothing to store: the job's text went to the sink's descriptor in
+// pieces.
+inline bool StreamedWhole(const FileJob& job, const Sink& sink) {
+    return job.input_fd < 0 && sink.kind == Sink::Kind::Descriptor;
 }
 
 }  // namespace tersanova::batch

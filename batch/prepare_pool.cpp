@@ -32,14 +32,42 @@ unsigned ProcessorCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool PreparePool::Takes(const FileJob& job) {
-    return job.input_fd < 0 && !job.copy_only && !StreamedWhole(job) &&
-           job.output != FileJob::Output::Descriptor;
+bool PreparePool::Takes(const FileJob& job, const Sink& sink) {
+    return job.input_fd < 0 && job.treatment != Treatment::CopiedOnly &&
+           sink.kind != Sink::Kind::Descriptor;
 }
 
-PreparePool::PreparePool(std::span<const FileJob> jobs, const FileSettings& settings,
-                         unsigned workers)
+void PreparePool::Prepared::Replay(RowObserver& observer) const {
+    if (started) {
+        observer.RowStarted(*started, text_length);
+    }
+    if (completed) {
+        observer.RowCompleted(row);
+    }
+}
+
+namespace {
+
+// Keeps what a worker's row went through, for the caller to tell its own observer in job order.
+class RowRecorder final : public RowObserver {
+  public:
+    explicit RowRecorder(PreparePool::Prepared& prepared) : prepared_(prepared) {}
+    void RowStarted(const FileRow& row, std::size_t text_length) override {
+        prepared_.started = row;
+        prepared_.text_length = text_length;
+    }
+    void RowCompleted(const FileRow&) override { prepared_.completed = true; }
+
+  private:
+    PreparePool::Prepared& prepared_;
+};
+
+}  // namespace
+
+PreparePool::PreparePool(std::span<const FileJob> jobs, const Sink& sink,
+                         const FileSettings& settings, unsigned workers)
     : jobs_(jobs),
+      sink_(sink),
       settings_(settings),
       window_(std::max(1u, workers) * kJobsAheadPerWorker),
       slots_(jobs.size()) {
@@ -77,7 +105,6 @@ PreparePool::~PreparePool() {
 
 void PreparePool::Work() {
     TextHolder holder;
-    RowObserver rows;  // the caller reports the rows whole
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] {
@@ -88,13 +115,14 @@ void PreparePool::Work() {
             return;
         }
         const std::size_t index = next_++;
-        if (!Takes(jobs_[index])) {
+        if (!Takes(jobs_[index], sink_)) {
             continue;
         }
         lock.unlock();
         Prepared prepared;
+        RowRecorder rows(prepared);
         try {
-            prepared.row = PrepareFile(jobs_[index], holder, settings_, rows);
+            prepared.row = PrepareFile(jobs_[index], sink_, holder, settings_, rows);
             prepared.text = holder.Take();
             prepared.source = holder.Source();
         } catch (...) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/file_job.h"
+#include "batch/row_observer.h"
 #include "engine/file_row.h"
 #include "engine/text.h"
 #include "files/file_identity.h"
@@ -28,13 +29,22 @@ class PreparePool {
         Text text;
         std::optional<FileIdentity> source;
         std::exception_ptr error;  // set when preparing failed; row and text are then empty
+        // The row as it formed around the filter, for the caller's observer: started (with the
+        // text's length) and completed, where preparing got that far.
+        std::optional<FileRow> started;
+        std::size_t text_length = 0;
+        bool completed = false;
+
+        // Tells the observer of the row's forming, as it would have seen it on its own thread.
+        void Replay(RowObserver& observer) const;
     };
 
     // Starts workers that prepare the jobs the pool takes (Takes), in job order, no further
     // ahead of the caller than a few jobs a worker and a bounded amount of text. The workers
     // hold back the signals that end the process, so those reach the caller's thread, which
     // holds them while it stores.
-    PreparePool(std::span<const FileJob> jobs, const FileSettings& settings, unsigned workers);
+    PreparePool(std::span<const FileJob> jobs, const Sink& sink, const FileSettings& settings,
+                unsigned workers);
     // Stops the workers once their current file is prepared; what they prepared is dropped.
     ~PreparePool();
     PreparePool(const PreparePool&) = delete;
@@ -42,7 +52,7 @@ class PreparePool {
 
     // Jobs the workers prepare: files loaded whole and stored by the caller. A job read from a
     // descriptor, written to one in pieces, or only copied is left to the caller.
-    static bool Takes(const FileJob& job);
+    static bool Takes(const FileJob& job, const Sink& sink);
 
     // The caller has come to the job at index (of any kind): the workers may go on that much
     // further.
@@ -61,6 +71,7 @@ class PreparePool {
     };
 
     std::span<const FileJob> jobs_;
+    const Sink& sink_;
     const FileSettings& settings_;
     std::size_t window_;
     std::mutex mutex_;

@@ -41,15 +41,11 @@ int main(int argc, char** argv) {
     ReuseFreedMemory();
     const Charset charset = Charset::FromEnvironment();
     std::vector<batch::FileJob> jobs;
-    for (int k = first; k < argc; ++k) {
-        batch::FileJob& job = jobs.emplace_back(argv[k]);
-        if (to_stdout) {
-            job.output = batch::FileJob::Output::Descriptor;
-            job.output_fd = STDOUT_FILENO;
-        }
-    }
+    for (int k = first; k < argc; ++k) jobs.emplace_back(argv[k]);
+    batch::BatchOptions options;
+    if (to_stdout) options.sink = batch::Sink::Descriptor(STDOUT_FILENO);
     Totals totals;
-    if (!batch::RunBatch(jobs, {charset, "."}, batch::BatchOptions{}, totals)) return 1;
+    if (!batch::RunBatch(jobs, {charset, "."}, options, totals)) return 1;
     std::fprintf(stderr, "pipeline_run: %d files, size counts %lld -> %lld\n", argc - first,
                  totals.in_total, totals.out_total);
     return 0;

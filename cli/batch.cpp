@@ -16,27 +16,28 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
       report_(ReportWanted(options)) {}
 
 void Batch::Complete(batch::FileJob& job) const {
-    const bool refused = !job.refusal.empty();
-    const bool standard_input = job.input_fd >= 0;
-    if (standard_input) {
+    if (job.input_fd >= 0) {
         job.filter = FilterFor(options_.profile, options_.input_type);
-    } else if (!refused) {
+    } else if (!job.error && job.treatment == batch::Treatment::Compressed) {
         if (const std::optional<FileType> type = KnownTypeOf(LastName(job.path))) {
             job.filter = FilterFor(options_.profile, *type);
         } else {
-            job.keep_as_is = true;  // no filter of ours understands it
+            job.treatment = batch::Treatment::Unchanged;  // no filter of ours understands it
         }
     }
-    if (options_.to_stdout) {
-        job.output = batch::FileJob::Output::Descriptor;
-        job.output_fd = streams_.out;
-    } else if (options_.dry_run) {
-        job.output = batch::FileJob::Output::Nowhere;
-    } else if (!options_.output_dir.empty() && !standard_input && !refused) {
-        job.output = batch::FileJob::Output::Mirror;
-        job.mirror.root = options_.output_dir;
-        job.mirror.keep_times = options_.preserve;
+}
+
+batch::Sink Batch::SinkOf(const Options& options, const Streams& streams) {
+    if (options.to_stdout) {
+        return batch::Sink::Descriptor(streams.out);
     }
+    if (options.dry_run) {
+        return batch::Sink::Nowhere();
+    }
+    if (!options.output_dir.empty()) {
+        return batch::Sink::Tree(options.output_dir, options.preserve);
+    }
+    return batch::Sink::InPlace();
 }
 
 int Batch::Run(std::vector<batch::FileJob> jobs) {
@@ -47,6 +48,7 @@ int Batch::Run(std::vector<batch::FileJob> jobs) {
     progress_.emplace(streams_.err, environment_.error_is_terminal && report_,
                       environment_.terminal_takes_escapes);
     batch::BatchOptions run;
+    run.sink = SinkOf(options_, streams_);
     run.keep_going = options_.keep_going;
     run.durability = options_.no_sync ? Durability::Unsynced : Durability::Synced;
     run.workers = options_.jobs == 0 ? batch::ProcessorCount() : options_.jobs;

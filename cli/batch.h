@@ -1,6 +1,6 @@
 // The batch as the command runs it: an observer of the batch library's loop, as the window
-// program is. Each file found gets the filter and the output the options choose, and each one
-// done or failed is reported as it ends.
+// program is. Each file found gets the filter the options choose, the batch the sink they
+// choose, and each file done or failed is reported as it ends.
 #pragma once
 
 #include <optional>
@@ -29,8 +29,10 @@ class Batch final : public batch::BatchObserver {
     const std::vector<FileRow>& Rows() const { return rows_; }
 
   private:
-    // The filter and the output of a job, by the options.
+    // The filter of a job, by the options.
     void Complete(batch::FileJob& job) const;
+    // Where every file's text goes, by the options.
+    static batch::Sink SinkOf(const Options& options, const Streams& streams);
 
     void FileStarting(std::size_t index, std::size_t total) override;
     void FileDone(std::size_t index, const FileRow& row) override;

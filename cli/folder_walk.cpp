@@ -24,14 +24,13 @@ struct Walked {
 
 batch::FileJob Refused(const std::string& folder, int error) {
     batch::FileJob job(folder);
-    job.refusal = "Cannot read folder " + folder;
-    job.refusal_error = error;
+    job.error = batch::JobError{"Cannot read folder " + folder, error};
     return job;
 }
 
 batch::FileJob Unseen(const std::string& path, int error) {
     batch::FileJob job(path);
-    job.open_error = error;
+    job.error = batch::JobError{{}, error};
     return job;
 }
 
@@ -120,7 +119,9 @@ std::vector<Walked> Walk(const std::string& folder, const WalkRules& rules) {
                 if (chosen || rules.every_file) {
                     batch::FileJob job =
                         Found(path, RelativePath(*entry, root_length), *entry->fts_statp);
-                    job.copy_only = !chosen;
+                    if (!chosen) {
+                        job.treatment = batch::Treatment::CopiedOnly;
+                    }
                     walked.push_back(
                         {std::move(job), {entry->fts_statp->st_dev, entry->fts_statp->st_ino}});
                 }
@@ -214,7 +215,7 @@ std::vector<batch::FileJob> FindFiles(const Options& options, int input_fd) {
             continue;
         }
         for (Walked& w : Walk(operand, rules)) {
-            const bool file = w.job.refusal.empty() && w.job.open_error == 0;
+            const bool file = !w.job.error;
             if (!file || seen.FirstSighting(w.id, w.job.mirror.relative)) {
                 found.push_back(std::move(w.job));
             }

@@ -40,9 +40,10 @@ WalkRules WalkRulesOf(const Options& options);
 //
 // Each file's job carries what was found of it: its path below the walked folder (a file
 // operand's own name) as mirror.relative, and its mode and times. With an output folder (and not
-// --dry-run) the walk takes every regular file, the ones of no chosen type marked copy_only, and
-// a file is dropped when another one already goes to the same relative path (instead of when it
-// was reached before). What the jobs do with the text is left to the caller.
+// --dry-run) the walk takes every regular file, the ones of no chosen type marked
+// Treatment::CopiedOnly, and a file is dropped when another one already goes to the same relative
+// path (instead of when it was reached before). What the jobs do with the text is left to the
+// caller.
 std::vector<batch::FileJob> FindFiles(const Options& options, int input_fd);
 
 // The last name of a path ("a/b.html" gives "b.html").

@@ -110,8 +110,8 @@ TEST_F(RunBatchTest, KeepingGoingDoesTheRestAndStillSaysOneFailed) {
     EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
 }
 
-// Workers prepare files ahead, but every report, its order and where a failure stops the batch
-// are those of the loop without them.
+// Workers prepare files ahead, but every report (rows as they form included), its order and
+// where a failure stops the batch are those of the loop without them.
 TEST_F(RunBatchTest, WorkersChangeNothingThatIsReportedOrStored) {
     for (const bool keep_going : {false, true}) {
         for (const Durability durability : {Durability::Synced, Durability::Unsynced}) {
@@ -131,7 +131,7 @@ TEST_F(RunBatchTest, WorkersChangeNothingThatIsReportedOrStored) {
                 ::chmod(jobs[15].path.c_str(), 0444);
                 BatchOptions options = Options(keep_going, durability);
                 options.workers = workers;
-                Reports reports;
+                RowsAndStores reports;  // rows as they form reach the observer too
                 EXPECT_FALSE(RunBatch(jobs, kPoint, options, reports));
                 seen.push_back(reports.lines);
                 std::string bytes;
@@ -219,10 +219,10 @@ TEST_F(RunBatchTest, ReadsStandardInputAndWritesTheTextWhole) {
     ASSERT_GE(out, 0);
     FileJob standard_input(kStandardInputName);
     standard_input.input_fd = in[0];
-    standard_input.output = FileJob::Output::Descriptor;
-    standard_input.output_fd = out;
     const FileJob jobs[] = {standard_input};
-    EXPECT_TRUE(RunBatch(jobs, kPoint, Options(false), reports_));
+    BatchOptions options = Options(false);
+    options.sink = Sink::Descriptor(out);
+    EXPECT_TRUE(RunBatch(jobs, kPoint, options, reports_));
     ::close(in[0]);
     ::close(out);
     EXPECT_EQ(ReadBytes(out_path), "a b");

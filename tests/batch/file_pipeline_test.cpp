@@ -60,12 +60,7 @@ class Recorder : public RowObserver {
     std::string watched_;
 };
 
-FileJob ToDescriptor(const std::string& path, int fd) {
-    FileJob job(path);
-    job.output = FileJob::Output::Descriptor;
-    job.output_fd = fd;
-    return job;
-}
+const Sink kInPlace = Sink::InPlace();
 
 const Charset kSingleByte = Charset::SingleByte();
 const FileSettings kComma{kSingleByte, ","};
@@ -77,7 +72,7 @@ TEST(PrepareFile, FormsTheRowAroundTheFilterAndLeavesTheFileAsItWas) {
     WriteBytes(path, file);
     Recorder recorder(path);
     TextHolder holder("earlier");
-    const FileRow row = PrepareFile(FileJob(path), holder, kComma, recorder);
+    const FileRow row = PrepareFile(FileJob(path), kInPlace, holder, kComma, recorder);
 
     // Loaded as 27 characters (the LF became CR LF), counted 28; 11 left, counted 12.
     const Cells whole{"index.htm", path, "0,03 KB", "0,01 KB", "0,02 KB", "57 %"};
@@ -96,9 +91,7 @@ TEST(PrepareFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
     WriteBytes(path, "p {\n  color: red;\n}\n");
     Recorder nowhere;
     TextHolder holder;
-    FileJob counting(path);
-    counting.output = FileJob::Output::Nowhere;
-    const FileRow counted = PrepareFile(counting, holder, kComma, nowhere);
+    const FileRow counted = PrepareFile(FileJob(path), Sink::Nowhere(), holder, kComma, nowhere);
     EXPECT_EQ(counted.ratio, "29 %");
     EXPECT_EQ(ReadBytes(path), "p {\n  color: red;\n}\n");
 
@@ -106,7 +99,8 @@ TEST(PrepareFile, OnlyCountedOrWrittenToADescriptorTheFileStaysAsItWas) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(out, 0);
     Recorder streamed;
-    const FileRow written = PrepareFile(ToDescriptor(path, out), holder, kComma, streamed);
+    const FileRow written =
+        PrepareFile(FileJob(path), Sink::Descriptor(out), holder, kComma, streamed);
     ::close(out);
     EXPECT_EQ(ReadBytes(out_path), "p { color: red;}");
     EXPECT_EQ(ReadBytes(path), "p {\n  color: red;\n}\n");
@@ -119,8 +113,8 @@ TEST(PrepareFile, ARefusedJobFailsWithItsMessageBeforeAnythingIsRead) {
     TextHolder holder("earlier");
     try {
         FileJob refused("/nowhere");
-        refused.refusal = "Cannot read folder /nowhere";
-        PrepareFile(refused, holder, kComma, recorder);
+        refused.error = JobError{"Cannot read folder /nowhere", 0};
+        PrepareFile(refused, kInPlace, holder, kComma, recorder);
         ADD_FAILURE() << "ran";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Cannot read folder /nowhere");
@@ -133,8 +127,9 @@ TEST(PrepareFile, AFailedLoadShowsNoRow) {
     TempFolder folder;
     TextHolder holder;
     Recorder missing;
-    EXPECT_THROW(PrepareFile(FileJob(folder.Path("missing.htm")), holder, kComma, missing),
-                 EFOpenError);
+    EXPECT_THROW(
+        PrepareFile(FileJob(folder.Path("missing.htm")), kInPlace, holder, kComma, missing),
+        EFOpenError);
     EXPECT_TRUE(missing.seen.empty());
 }
 
@@ -153,9 +148,10 @@ TEST_P(WholeOrInPieces, GiveTheSameRowObservedTheSameWayAndTheSameBytes) {
 
     Recorder whole, pieces;
     TextHolder holder;
-    const FileRow whole_row = PrepareFile(FileJob(in_place), holder, kComma, whole);
+    const FileRow whole_row = PrepareFile(FileJob(in_place), kInPlace, holder, kComma, whole);
     const std::string holder_text = holder.Read();
-    const FileRow piece_row = PrepareFile(ToDescriptor(streamed, out), holder, kComma, pieces);
+    const FileRow piece_row =
+        PrepareFile(FileJob(streamed), Sink::Descriptor(out), holder, kComma, pieces);
     ::close(out);
 
     EXPECT_EQ(ReadBytes(out_path), holder_text);

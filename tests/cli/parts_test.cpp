@@ -349,7 +349,9 @@ TEST(LeftAlone, IsMarkedInEveryFormatAndLeftOutOfTheTotal) {
     EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":false,\"other_names_kept\":0}"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"ratio\":0,\"left_alone\":true}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ratio\":0,\"left_alone\":true,\"other_names_kept\":0}"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"total\":{\"files\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"bytes_in\":2055,\"bytes_out\":1023,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":1,\"failed\":0}}"), std::string::npos) << json;

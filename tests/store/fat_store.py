@@ -29,6 +29,15 @@ def write(path, data):
         f.write(data)
 
 
+def wait_until_held(folder):
+    """Until the program's new file stands under its temporary name: it is at the swap then."""
+    deadline = time.monotonic() + 20
+    while not any(n.endswith(".tersanova-tmp") for n in os.listdir(folder)):
+        assert time.monotonic() < deadline, "the program never reached its swap"
+        time.sleep(0.01)
+    time.sleep(0.3)
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -45,9 +54,9 @@ def check(mount):
     # Held for a second at the rename that moves the old page aside; the editor saves meanwhile.
     write(page, OLD)
     command = ["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=renameat",
-               "-e", "inject=renameat:delay_enter=1500000:when=1", CLI, "-q", "page.html"]
+               "-e", "inject=renameat:delay_enter=3000000:when=1", CLI, "-q", "page.html"]
     held = subprocess.Popen(command, cwd=mount, stderr=subprocess.PIPE)
-    time.sleep(0.7)
+    wait_until_held(mount)
     write(os.path.join(mount, "edit.tmp"), b"<p>edited</p>")
     os.rename(os.path.join(mount, "edit.tmp"), page)
     _, error = held.communicate()

@@ -29,6 +29,15 @@ def editor_save(path, data):
     os.rename(temporary, path)
 
 
+def wait_until_held(folder):
+    """Until the program's new file stands under its temporary name: it is at the swap then."""
+    deadline = time.monotonic() + 20
+    while not any(n.endswith(".tersanova-tmp") for n in os.listdir(folder)):
+        assert time.monotonic() < deadline, "the program never reached its swap"
+        time.sleep(0.01)
+    time.sleep(0.3)
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -44,9 +53,9 @@ def held_at_the_swap(folder):
     with open(path, "wb") as f:
         f.write(page("old"))
     command = ["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=renameat2",
-               "-e", "inject=renameat2:delay_enter=1500000:when=1", CLI, "-q", "page.html"]
+               "-e", "inject=renameat2:delay_enter=3000000:when=1", CLI, "-q", "page.html"]
     run = subprocess.Popen(command, cwd=folder, stderr=subprocess.PIPE)
-    time.sleep(0.7)
+    wait_until_held(folder)
     editor_save(path, page("edited"))
     _, error = run.communicate()
     assert read(path) == page("edited"), "the editor's save was lost"
