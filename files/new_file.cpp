@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -21,14 +22,19 @@ namespace {
 // Room kept for the dot, the random part, the hash and the suffix within the longest name (255).
 constexpr std::size_t kKeptNameBytes = 200;
 
+// Eight hex digits that no other run is likely to pick: a random start, drawn once a process, and
+// a count after it.
 std::string RandomPart() {
-    unsigned int value = 0;
-    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value) {
-        static unsigned int counter = 0;
-        value = static_cast<unsigned int>(::getpid()) * 2654435761u + ++counter;
-    }
+    static const unsigned int start = [] {
+        unsigned int value = 0;
+        if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value) {
+            value = static_cast<unsigned int>(::getpid()) * 2654435761u;
+        }
+        return value;
+    }();
+    static std::atomic<unsigned int> count{0};
     char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
+    std::snprintf(text, sizeof text, "%08x", start + 2654435761u * ++count);
     return text;
 }
 

@@ -30,6 +30,14 @@ void ThrowIfMovedAside(const std::string& path, int error) {
     }
 }
 
+// A folder says so as the system would; a FIFO, a socket or a device in words of our own.
+EFOpenError NotARegularFile(const std::string& path, const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return EFOpenError(path, EISDIR);
+    }
+    return EFOpenError(path, std::string("not a regular file"));
+}
+
 }  // namespace
 
 FileDescriptor OpenForReading(const std::string& path) {
@@ -48,7 +56,7 @@ FileDescriptor OpenForReading(const std::string& path) {
             throw EFOpenError(path, error);
         }
         if (!S_ISREG(info.st_mode)) {
-            throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
+            throw NotARegularFile(path, info);
         }
     }
     // O_NONBLOCK keeps a FIFO swapped in meanwhile from stalling the open. Reading changes no
@@ -63,7 +71,7 @@ FileDescriptor OpenForReading(const std::string& path) {
         throw EFOpenError(path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
+        throw NotARegularFile(path, info);
     }
     // A file whose rewrite was interrupted is the user's to look at: its old bytes are beside it
     // (or, marked on the file itself, beside another of its names).

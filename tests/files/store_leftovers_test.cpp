@@ -64,9 +64,9 @@ TEST(StoreLeftovers, TheNewFileKeepsTheOldOnesInodeFlagsAndNoMark) {
     {
         const int fd = ::open(path.c_str(), O_RDONLY);
         int flags = 0;
-        const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                         (flags |= FS_NODUMP_FL | FS_NOATIME_FL,
-                          ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        const bool set =
+            ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags |= FS_NODUMP_FL | FS_NOATIME_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
         ::close(fd);
         if (!set) {
             GTEST_SKIP() << "no inode flags here";

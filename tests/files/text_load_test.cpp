@@ -130,6 +130,11 @@ TEST_F(LoadTextFileTest, RefusesWhatCannotBeOpened) {
     }
     const std::string with_nul = folder_.Path("here.txt") + std::string(1, '\0') + "x";
     ExpectRefused<EFOpenError>(with_nul, "Cannot open file " + with_nul);
+    try {
+        Load(folder_.Path("pipe"));
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Reason(), "not a regular file");
+    }
 }
 
 TEST_F(LoadTextFileTest, KeepsThePathAsPassed) {

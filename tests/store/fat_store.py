@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+import store_checks
+from store_checks import read, wait_until_held
+
 CLI = os.path.abspath(sys.argv[1])
 OLD = b"<p>  hello   world  </p>\n<!-- note -->\n" * 200
 NEW = subprocess.run([CLI, "-c"], input=OLD, capture_output=True).stdout
@@ -25,22 +28,9 @@ def sh(*command):
 def write(path, data):
     if os.path.exists(path):
         os.remove(path)  # fusefat cannot cut a file short
-    with open(path, "wb") as f:
-        f.write(data)
+    store_checks.write(path, data)
 
 
-def wait_until_held(folder):
-    """Until the program's new file stands under its temporary name: it is at the swap then."""
-    deadline = time.monotonic() + 20
-    while not any(n.endswith(".tersanova-tmp") for n in os.listdir(folder)):
-        assert time.monotonic() < deadline, "the program never reached its swap"
-        time.sleep(0.01)
-    time.sleep(0.3)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def check(mount):

@@ -12,8 +12,9 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+from store_checks import run_checks
 
 CLI = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 100
@@ -72,17 +73,7 @@ def main():
     if os.geteuid() != 0 or shutil.which("setpriv") is None:
         print("needs root and setpriv")
         return 77
-    base = tempfile.mkdtemp(prefix="tersanova-inplace-")
-    os.chmod(base, 0o777)
-    try:
-        refused_while_open(base)
-        appender_loses_nothing(base)
-    except AssertionError as error:
-        print(f"FAILED: {error}")
-        return 1
-    finally:
-        shutil.rmtree(base, ignore_errors=True)
-    return 0
+    return run_checks("tersanova-inplace-", [refused_while_open, appender_loses_nothing], 0o777)
 
 
 if __name__ == "__main__":

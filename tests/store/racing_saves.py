@@ -11,8 +11,9 @@ import random
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+from store_checks import read, run_checks, wait_until_held
 
 CLI = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 300
@@ -27,20 +28,6 @@ def editor_save(path, data):
     with open(temporary, "wb") as f:
         f.write(data)
     os.rename(temporary, path)
-
-
-def wait_until_held(folder):
-    """Until the program's new file stands under its temporary name: it is at the swap then."""
-    deadline = time.monotonic() + 20
-    while not any(n.endswith(".tersanova-tmp") for n in os.listdir(folder)):
-        assert time.monotonic() < deadline, "the program never reached its swap"
-        time.sleep(0.01)
-    time.sleep(0.3)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def leftovers(folder):
@@ -101,18 +88,10 @@ def at_random_moments(folder, links):
 
 
 def main():
-    base = tempfile.mkdtemp(prefix="tersanova-race-")
-    try:
-        if shutil.which("strace"):
-            held_at_the_swap(base)
-        at_random_moments(base, links=False)
-        at_random_moments(base, links=True)
-    except AssertionError as error:
-        print(f"FAILED: {error}")
-        return 1
-    finally:
-        shutil.rmtree(base, ignore_errors=True)
-    return 0
+    checks = [lambda f: at_random_moments(f, links=False), lambda f: at_random_moments(f, links=True)]
+    if shutil.which("strace"):
+        checks.insert(0, held_at_the_swap)
+    return run_checks("tersanova-race-", checks)
 
 
 if __name__ == "__main__":
