@@ -183,7 +183,9 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     }
     std::optional<FilePlace> found = PlaceOf(named.Get(), path);
     if (!found) {
-        throw EFCreateError(path, errno == ESTALE ? std::string(kReplaced) : SystemReason(errno));
+        // The name stands for another file now (or the file lost the name it was reached by).
+        const bool replaced = errno == ESTALE || errno == ENOENT;
+        throw EFCreateError(path, replaced ? std::string(kReplaced) : SystemReason(errno));
     }
     place = std::move(*found);
     old_file = FileDescriptor(::openat(place.folder.Get(), place.name.c_str(),
@@ -612,16 +614,6 @@ std::vector<SaveOutcome> StoreGroup::Commit() {
         outcomes.push_back(entry->same_as ? outcomes[*entry->same_as] : entry->outcome);
     }
     return outcomes;
-}
-
-void SaveText(const std::string& path, std::string_view text, std::optional<FileIdentity> source,
-              Durability durability) {
-    StoreGroup group(durability);
-    group.Replace(path, text, source);
-    const SaveOutcome outcome = group.Commit().front();
-    if (outcome.result == SaveResult::Failed) {
-        std::rethrow_exception(outcome.error);
-    }
 }
 
 }  // namespace tersanova

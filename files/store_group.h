@@ -132,9 +132,4 @@ class StoreGroup {
     std::vector<std::pair<dev_t, ino_t>> swept_;
 };
 
-// Stores one text over one file, durably: a group of one.
-// Throws EFCreateError, EWriteError or EOutOfMemory.
-void SaveText(const std::string& path, std::string_view text, std::optional<FileIdentity> source,
-              Durability durability);
-
 }  // namespace tersanova

@@ -10,6 +10,7 @@
 
 #include "files/store_group.h"
 #include "files/text_file.h"
+#include "save_text.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"
 

@@ -12,6 +12,7 @@
 #include "files/store_group.h"
 #include "files/text_file.h"
 #include "other_process.h"
+#include "save_text.h"
 #include "support/notation.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"
