@@ -25,7 +25,7 @@ struct OpenElementsState {
 // ids (lower case), keep it from there on. Owned by the keepers part.
 struct WhitespaceKeepers {
     enum class Kind : std::uint8_t { Element, Class, Id };
-    static constexpr std::size_t kMost = 8;
+    static constexpr std::size_t kMost = 16;
     static constexpr std::size_t kLongest = 32;
     struct Keeper {
         Kind kind = Kind::Element;
@@ -85,7 +85,6 @@ struct SafeState {
     bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
     bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
     bool joined = false;       // whitespace here joins a space already written
-    bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
     bool xml_file = false;     // set by the caller for an XML document; kept from text to text
     PageStyle page_style;      // set by the caller; kept from text to text
     PageEncoding encoding;

@@ -32,14 +32,6 @@ inline bool IsNoCase(const char* p, size_t length, const char* word) {
     return length == std::strlen(word) && StartsNoCase(p, length, word, length);
 }
 
-// True when the lower-case word occurs in p[0, n), letters compared without case.
-inline bool ContainsNoCase(const char* p, size_t n, const char* word, size_t length) {
-    for (size_t k = 0; k + length <= n; ++k) {
-        if (StartsNoCase(p + k, n - k, word, length)) return true;
-    }
-    return false;
-}
-
 // A byte of a CSS name (an identifier, a class or an id).
 inline bool IsNameByte(char c) {
     const auto u = static_cast<unsigned char>(c);

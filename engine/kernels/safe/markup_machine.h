@@ -20,6 +20,7 @@
 #include "engine/kernels/safe/open_elements.h"
 #include "engine/kernels/safe/plain_runs.h"
 #include "engine/kernels/safe/references.h"
+#include "engine/kernels/safe/script_data.h"
 #include "engine/kernels/safe/tag_end.h"
 #include "engine/kernels/safe/tidy_tag.h"
 #include "engine/resumable.h"
@@ -50,6 +51,9 @@ struct ReadTag {
     TagNotes notes;
 };
 
+// No text ends in the output of this call yet.
+inline constexpr size_t kNoText = ~size_t{0};
+
 template <typename Runs>
 class MarkupMachine : MachinePlace {
   public:
@@ -73,6 +77,8 @@ class MarkupMachine : MachinePlace {
     }
 
   private:
+    size_t text_end_ = kNoText;  // where the last text written ends in the output
+
     // A byte order mark makes the page UTF-8 whatever it declares.
     void Begin() {
         state_.encoding.begun = true;
@@ -90,9 +96,19 @@ class MarkupMachine : MachinePlace {
             state_.mode = SafeState::Mode::Markup;
             result = {back_in_, back_out_};
         }
-        if (result.written > 0) state_.written.last = d_[result.written - 1];
+        if (result.written > 0) {
+            state_.written.last = d_[result.written - 1];
+            state_.written.text = result.written == text_end_ && !IsSpace(state_.written.last);
+        }
         state_.written.reference_open = EndsInReference(result.written);
         return result;
+    }
+
+    // True when the output ends in a text character that is not whitespace, counting what the
+    // calls before wrote.
+    bool EndsInText() const {
+        if (out_ == 0) return state_.written.text;
+        return out_ == text_end_ && !IsSpace(d_[out_ - 1]);
     }
 
     // True when the output up to `at` ends in a '&' and the name or number characters after
@@ -108,6 +124,7 @@ class MarkupMachine : MachinePlace {
     void Copy(size_t from, size_t to) {
         std::memcpy(d_ + out_, s_ + from, to - from);
         out_ += to - from;
+        text_end_ = kNoText;
     }
     // What was written is something shown: whitespace after it counts again.
     void Shown() {
@@ -151,6 +168,7 @@ class MarkupMachine : MachinePlace {
         if (s_[i_] == '<') return Markup();  // tags next to each other: no text between
         if (state_.keep_spaces || state_.verbatim > 0) {
             i_ = Runs::Verbatim(s_, n_, i_, d_, out_);
+            text_end_ = out_;
             Shown();
             if (i_ == n_ || s_[i_] != '&') return kTaken;
             return Reference();
@@ -162,6 +180,7 @@ class MarkupMachine : MachinePlace {
             i_ = Runs::Text(s_, n_, i_, d_, out_);
             const bool shown = i_ != start;
             if (shown) {
+                text_end_ = out_;
                 OpenElements(state_.open).Text();
                 state_.joined = false;
             }
@@ -200,7 +219,7 @@ class MarkupMachine : MachinePlace {
     // At a '&' in text: the reference from it written as its character where the tokenizer reads
     // the same from both, else the '&' alone. Kept out of line: text holds few references.
     [[gnu::noinline]] Step Reference() {
-        if (!state_.xml && !state_.xml_file) {
+        if (!state_.xml_file) {
             const OrMore<Replacement> r =
                 ReplaceReference(s_, n_, i_, last_, LastWritten(), state_.encoding.utf8, false);
             if (!r) return kNeedMoreText;
@@ -208,11 +227,13 @@ class MarkupMachine : MachinePlace {
                 std::memcpy(d_ + out_, r->bytes, r->length);
                 out_ += r->length;
                 i_ = r->end;
+                text_end_ = out_;
                 return kTaken;
             }
         }
         Emit('&');
         ++i_;
+        text_end_ = out_;
         return kTaken;
     }
 
@@ -224,14 +245,14 @@ class MarkupMachine : MachinePlace {
         const char next = available > 1 ? p[1] : '\0';
         if (next == '!') return Declaration();
         if (next == '?') {
-            // An XML prolog before anything shown: the text is an XML document (to a browser
-            // that reads it as HTML, a comment).
+            // An XML prolog before anything shown is a comment to a browser reading HTML (the
+            // content type, not the prolog, chooses the parser); a server block may show text.
+            const size_t end = AfterPair<Runs>(s_, n_, i_ + 2, '?', '>');
             if (state_.boundary && StartsNoCase(p, available, "<?xml", 5) && available > 5 &&
                 IsSpace(p[5])) {
-                state_.xml = true;
-                return KeepUnshown(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+                return KeepUnshown(end);
             }
-            return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '?', '>'));
+            return Keep(end);
         }
         if (next == '%') return Keep(AfterPair<Runs>(s_, n_, i_ + 2, '%', '>'));
         const bool end_tag = next == '/';
@@ -255,6 +276,7 @@ class MarkupMachine : MachinePlace {
             ++i_;
             OpenElements(state_.open).Text();
         }
+        text_end_ = out_;
         return kTaken;
     }
 
@@ -285,6 +307,12 @@ class MarkupMachine : MachinePlace {
         // after it can go. In pre a comment stays too: the line break the parser drops right
         // after a pre's start tag must not come to stand there.
         if (end == 0 || state_.verbatim > 0 || Has(s_, i_ + 4, end, "--!>", 4)) return Keep(end);
+        // Between two text characters it keeps two text nodes apart, whose glyphs are shaped
+        // apart too.
+        if (!space_open_ && EndsInText()) {
+            if (end == n_ && !last_) return kNeedMoreText;
+            if (end < n_ && !IsSpace(s_[end]) && s_[end] != '<') return Keep(end);
+        }
         // Nor does a comment go where the bytes on its two sides would join into something
         // new: a tag ("<" and "p>"), a longer reference ("&am" and "p;").
         const char before = LastWritten();
@@ -358,11 +386,7 @@ class MarkupMachine : MachinePlace {
     // picture of open elements, and left out where the HTML parser needs no end tag. Nothing
     // is taken when what follows must be seen first.
     Step Finish(ReadTag& tag) {
-        if (state_.xml && state_.boundary && !tag.end_tag && tag.kind.id == names::kMeta &&
-            DeclaresHtml(s_ + i_, tag.end - i_)) {
-            state_.xml = false;  // an XHTML page that says it is sent as HTML
-        }
-        const bool html = !state_.xml && !state_.xml_file;
+        const bool html = !state_.xml_file;
         const OrMore<bool> copied_as_is = Shorten(tag, html);
         if (!copied_as_is) return kNeedMoreText;
         if (*copied_as_is) return kTaken;
@@ -373,8 +397,6 @@ class MarkupMachine : MachinePlace {
             tag.kind.id == names::kMeta) {
             declared = MetaDeclares(d_ + out_, tag.out - out_);
         }
-        // The open elements are followed in XHTML pages too, which may turn out to be sent as
-        // HTML further on.
         bool leave_out = false;
         if (!state_.xml_file) {
             const OrMore<bool> goes = FollowOpenElements(tag, html);
@@ -531,6 +553,7 @@ class MarkupMachine : MachinePlace {
     // tag, keep the page before its body; any other tag starts or stands in the body.
     void TagEnded(bool end_tag, NameKind kind) {
         space_open_ = false;
+        text_end_ = kNoText;
         const bool head_tag = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
         state_.boundary = state_.boundary && head_tag;
         if (kind.raw >= 0 && !end_tag) {
@@ -554,8 +577,52 @@ class MarkupMachine : MachinePlace {
     // Inside an element whose contents are copied.
     Step RawStep() {
         if (state_.raw == kStyle && !state_.xml_file) return StyleStep();
+        if (state_.raw == kScript && !state_.xml_file) return ScriptStep();
+        return RawRun();
+    }
+
+    // Script data. Most scripts hold no "<!--": their first "</script" ends them, found a run
+    // at a time; from a "<!--" on they are walked a byte at a time through the tokenizer's
+    // escaped states.
+    Step ScriptStep() {
+        if (state_.script == ScriptData::Data) {
+            const size_t start = i_;
+            const size_t out_start = out_;
+            i_ = Runs::Raw(s_, n_, i_, 's', d_, out_);
+            // A "<!" or "<!-" at the end may begin a "<!--": it waits for what follows.
+            size_t escape = EscapeStart(s_, start, i_);
+            if (escape == i_ && i_ == n_ && !last_) {
+                for (size_t k = n_ > start + 3 ? n_ - 3 : start; k < n_; ++k) {
+                    if (s_[k] == '<') {
+                        escape = k;
+                        break;
+                    }
+                }
+            }
+            if (escape == i_) return i_ == n_ ? kTaken : RawEnd();
+            out_ = out_start + (escape - start);
+            i_ = escape;
+        }
+        const ScriptStop stop = WalkScript(s_, n_, i_, last_, state_.script);
+        Copy(i_, stop.at);
+        i_ = stop.at;
+        if (stop.ended) {
+            state_.script = ScriptData::Data;
+            state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+            return kTaken;
+        }
+        return i_ == n_ ? kTaken : kNeedMoreText;
+    }
+
+    Step RawRun() {
         i_ = Runs::Raw(s_, n_, i_, kRawElements[state_.raw].name[0], d_, out_);
         if (i_ == n_) return kTaken;
+        return RawEnd();
+    }
+
+    // At a "</" and the first letter of the raw element's name: its end tag, or a '<' of its
+    // contents.
+    Step RawEnd() {
         const size_t available = n_ - i_;
         if (available < kLookAhead && !last_) return kNeedMoreText;
         const char* p = s_ + i_;
@@ -591,17 +658,13 @@ class MarkupMachine : MachinePlace {
     }
 
     // A style element's contents, whole: a style sheet of their own, filtered as one, and read
-    // for rules that keep whitespace. Left as they are when the element is not closed, and in an
-    // XHTML page when an XML parser could read them otherwise than a style sheet does ('<' or
-    // '&' in them).
+    // for rules that keep whitespace. Left as they are when the element is not closed.
     Step StyleStep() {
         const OrMore<size_t> found = StyleEnd();
         if (!found) return kNeedMoreText;
         const size_t end = *found;
         const size_t from = out_;
-        const bool as_is = end == n_ || (state_.xml && (std::memchr(s_ + i_, '<', end - i_) ||
-                                                        std::memchr(s_ + i_, '&', end - i_)));
-        if (as_is) {
+        if (end == n_) {
             Copy(i_, end);
             if (!state_.keep_spaces) state_.keep_spaces = KeepsWhitespace(d_ + from, out_ - from);
         } else {

@@ -1,5 +1,4 @@
-// What a meta tag says of its page: the encoding it declares, and whether its content type is
-// text/html.
+// What a meta tag says of its page's encoding.
 #pragma once
 
 #include <cstddef>
@@ -79,22 +78,6 @@ inline Declared ContentDeclares(const char* p, size_t length) {
                      });
     if (charset_seen) return charset;
     return pragma ? content : Declared::Nothing;
-}
-
-// True when the meta start tag t[0, n) says the page's content type is text/html.
-inline bool DeclaresHtml(const char* t, size_t n) {
-    bool content_type = false;
-    bool html = false;
-    ForEachAttribute(t, n,
-                     [&](const char* name, size_t length, const char* value, size_t value_length) {
-                         if (IsNoCase(name, length, "http-equiv")) {
-                             content_type = IsNoCase(value, value_length, "content-type");
-                         } else if (IsNoCase(name, length, "content")) {
-                             html = html || ContainsNoCase(value, value_length, "text/html", 9);
-                         }
-                         return false;
-                     });
-    return content_type && html;
 }
 
 }  // namespace

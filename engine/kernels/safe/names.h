@@ -29,6 +29,7 @@ inline constexpr RawElement kRawElements[] = {
 };
 inline constexpr std::uint8_t kPlaintext = 4;
 inline constexpr std::uint8_t kStyle = 2;
+inline constexpr std::uint8_t kScript = 1;
 
 // What a tag's name means for whitespace. Before the body starts, the parser drops whitespace
 // or puts it into head or html, where nothing renders it; everywhere else a run is one space.
