@@ -11,6 +11,10 @@
 #include "files/mirror_store.h"
 #include "system/charset.h"
 
+namespace tersanova {
+class SiteStyleSheets;
+}
+
 namespace tersanova::batch {
 
 struct FileJob {
@@ -58,6 +62,8 @@ struct FileSettings {
     std::string_view decimal_separator;
     // Which filters the files get: the window program's, or the safe profile's by file type.
     Profile profile = Profile::Default;
+    // The site style sheets the safe profile reads for pages; none: pages are read alone.
+    SiteStyleSheets* site_style = nullptr;
 };
 
 // The filter the job's text goes through.

@@ -79,9 +79,13 @@ class MarkupMachine : MachinePlace {
   private:
     size_t text_end_ = kNoText;  // where the last text written ends in the output
 
-    // A byte order mark makes the page UTF-8 whatever it declares.
+    // A byte order mark makes the page UTF-8 whatever it declares. What the site's style sheets
+    // keep whitespace for is kept from the page's start, like what its own style elements say
+    // from theirs on.
     void Begin() {
         state_.encoding.begun = true;
+        state_.keepers = state_.page_style.keepers;
+        state_.keep_spaces = state_.page_style.keep_all;
         if (n_ >= 3 && std::memcmp(s_, "\xEF\xBB\xBF", 3) == 0) {
             state_.encoding.utf8 = true;
             state_.encoding.known = true;
