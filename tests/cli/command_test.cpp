@@ -606,7 +606,7 @@ TEST_F(Information, HelpNamesEveryOption) {
           "--exclude=PATTERN", "--types=LIST",         "--no-sync",         "-s, --safe",
           "-w, --classic",     "--type=TYPE",          "-v, --verbose",     "-p, --preserve",
           "-o, --output=DIR",  "--min-saving=PERCENT", "-j, --jobs=N",      "-h, --help",
-          "-V, --version"}) {
+          "-V, --version",     "--site-root=DIR",      "--ignore-remote-sheets", "--xhtml"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
