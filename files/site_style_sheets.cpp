@@ -121,7 +121,7 @@ std::vector<UnreadSheet> SiteStyleSheets::Unread() const {
 void SiteStyleSheets::Add(PageStyle& style, const std::string& href, const std::string& from,
                           const std::string& tree, const std::string& page, int depth) {
     if (options_.ignore_remote && IsRemoteHref(href)) return;
-    const std::optional<std::string> path = SheetFile(href, from, tree, options_.site_root);
+    const std::optional<std::string> path = FileOf(href, from, tree);
     const Sheet* sheet = path ? &Load(*path) : nullptr;
     if (sheet == nullptr || !sheet->read || depth > kDeepestImport) {
         style.keep_all = true;
@@ -137,6 +137,20 @@ void SiteStyleSheets::Add(PageStyle& style, const std::string& href, const std::
         if (style.keep_all) return;
         Add(style, import, FolderOf(*path), tree, page, depth + 1);
     }
+}
+
+std::optional<std::string> SiteStyleSheets::FileOf(const std::string& href, const std::string& from,
+                                                   const std::string& tree) {
+    const std::string key = from + '\0' + tree + '\0' + href;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = files_.find(key);
+        if (found != files_.end()) return found->second;
+    }
+    std::optional<std::string> file = SheetFile(href, from, tree, options_.site_root);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_.emplace(key, file);
+    return file;
 }
 
 const SiteStyleSheets::Sheet& SiteStyleSheets::Load(const std::string& path) {

@@ -52,10 +52,14 @@ class SiteStyleSheets {
     void Add(PageStyle& style, const std::string& href, const std::string& from,
              const std::string& tree, const std::string& page, int depth);
     const Sheet& Load(const std::string& path);
+    // SheetFile, asked once per folder, tree and href in a run.
+    std::optional<std::string> FileOf(const std::string& href, const std::string& from,
+                                      const std::string& tree);
 
     SiteStyleOptions options_;
     mutable std::mutex mutex_;
-    std::map<std::string, Sheet> sheets_;  // by real path
+    std::map<std::string, Sheet> sheets_;                      // by real path
+    std::map<std::string, std::optional<std::string>> files_;  // by folder, tree and href
     std::vector<UnreadSheet> unread_;
 };
 
