@@ -12,6 +12,10 @@
 #include "files/store_group.h"
 #include "system/charset.h"
 
+namespace tersanova {
+class SiteStyleSheets;
+}
+
 namespace tersanova::batch {
 
 // Where the compressed text of every file of a batch goes: chosen once, from the options.
@@ -77,6 +81,8 @@ struct FileSettings {
     std::string_view decimal_separator;
     // Which filters the files get: the window program's, or the safe profile's by file type.
     Profile profile = Profile::Default;
+    // The site style sheets the safe profile reads for pages; none: pages are read alone.
+    SiteStyleSheets* site_style = nullptr;
 };
 
 // The filter the job's text goes through.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "batch/page_style.h"
 #include "batch/row_around_filter.h"
 #include "batch/streamed_file.h"
 #include "engine/filter_choice.h"
@@ -39,11 +40,11 @@ FileRow PrepareOwnBytes(const FileJob& job, FilterKind kind, TextHolder& holder,
                            ? LoadTextBytesFromDescriptor(job.input_fd, job.path, settings.charset)
                            : LoadTextBytes(job.path, settings.charset);
     Text text;
-    FileRow row = RowAroundFilter(job.path, loaded.normalised_count, loaded.bytes.size(), settings,
-                                  observer, [&] {
-                                      text = FilterText(kind, loaded.bytes);
-                                      return SizeCount(text, settings.charset);
-                                  });
+    FileRow row = RowAroundFilter(
+        job.path, loaded.normalised_count, loaded.bytes.size(), settings, observer, [&] {
+            text = FilterText(kind, loaded.bytes, PageStyleOf(job, kind, settings, loaded.bytes));
+            return SizeCount(text, settings.charset);
+        });
     row.bytes_in = loaded.bytes.size();
     row.bytes_out = text.size();
     holder.Put(std::move(text));
@@ -71,7 +72,9 @@ FileRow PrepareFile(const FileJob& job, const Sink& sink, TextHolder& holder,
         throw ERefusedJob(job.error->message, job.error->error_number);
     }
     if (StreamedWhole(job, sink)) {
-        return StreamFile(job.path, sink.fd, FilterOf(job, settings), settings, observer);
+        const FilterKind kind = FilterOf(job, settings);
+        return StreamFile(job.path, sink.fd, kind, settings, observer,
+                          PageStyleOf(job, kind, settings, std::nullopt));
     }
     holder.Clear();
     const FilterKind kind = FilterOf(job, settings);

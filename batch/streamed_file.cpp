@@ -19,7 +19,7 @@
 namespace tersanova::batch {
 
 FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
-                   const FileSettings& settings, RowObserver& observer) {
+                   const FileSettings& settings, RowObserver& observer, const PageStyle& style) {
     constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
     const TextFileReader file(path);
     const Charset& charset = settings.charset;
@@ -58,7 +58,7 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
             WriteAll(out_fd, piece);
             written += piece.size();
         };
-        FilterStream stream(kind, kPieceBytes);
+        FilterStream stream(kind, kPieceBytes, style);
         std::uint64_t offset = 0;
         while (offset < length) {
             const std::span<char> room = stream.Room();

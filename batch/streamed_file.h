@@ -6,6 +6,7 @@
 #include "batch/file_job.h"
 #include "batch/row_observer.h"
 #include "engine/file_row.h"
+#include "engine/safe_state.h"
 
 namespace tersanova::batch {
 
@@ -14,7 +15,9 @@ namespace tersanova::batch {
 // pieces: first for every check that can refuse it, before anything is written, and for its count
 // as the load would leave it; then its bytes are filtered as they stand (normalising line breaks
 // only adds CR and LF bytes beside others, which the filter drops).
+// `style` is what the page's site style sheets say of it.
 FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
-                   const FileSettings& settings, RowObserver& observer);
+                   const FileSettings& settings, RowObserver& observer,
+                   const PageStyle& style = PageStyle{});
 
 }  // namespace tersanova::batch

@@ -4,6 +4,7 @@
 #include "cli/folder_walk.h"
 #include "cli/known_types.h"
 #include "cli/report.h"
+#include "cli/site_sheets.h"
 #include "system/exceptions.h"
 
 namespace tersanova::cli {
@@ -19,8 +20,9 @@ void Batch::Complete(batch::FileJob& job) const {
     if (job.input_fd >= 0) {
         job.filter = FilterFor(options_.profile, options_.input_type);
     } else if (!job.error && job.treatment == batch::Treatment::Compressed) {
-        if (const std::optional<FileType> type = KnownTypeOf(LastName(job.path))) {
-            job.filter = FilterFor(options_.profile, *type);
+        const std::string name = LastName(job.path);
+        if (const std::optional<FileType> type = KnownTypeOf(name)) {
+            job.filter = FilterFor(options_.profile, TypeAsSent(*type, name, options_.xhtml));
         } else {
             job.treatment = batch::Treatment::Unchanged;  // no filter of ours understands it
         }
@@ -53,13 +55,17 @@ int Batch::Run(std::vector<batch::FileJob> jobs) {
     run.durability = options_.no_sync ? Durability::Unsynced : Durability::Synced;
     run.workers = options_.jobs == 0 ? batch::ProcessorCount() : options_.jobs;
     run.min_saving = options_.min_saving;
+    const std::unique_ptr<SiteStyleSheets> sheets = SiteSheetsFor(options_);
     const batch::FileSettings settings{environment_.charset, environment_.decimal_separator,
-                                       options_.profile};
+                                       options_.profile, sheets.get()};
     bool done = batch::RunBatch(jobs, settings, run, *this);
     jobs_ = nullptr;
     progress_->Erase();
     try {
         FinishReport();
+        if (options_.verbose && sheets) {
+            for (const std::string& message : UnreadSheetMessages(*sheets)) ReportError(message);
+        }
     } catch (const Exception& error) {
         ReportError(ErrorText(error));
         done = false;

@@ -36,7 +36,7 @@ WalkRules WalkRulesOf(const Options& options);
 // left out unless the rules take all, and so are excluded names and paths; a folder left out is
 // not walked. Dangling links, sockets, pipes and devices are left out. A folder that cannot be
 // listed (a job refused with the reason), and an entry that cannot be looked at (a job whose
-// open_error says why), stand in the result in their place.
+// error says why), stand in the result in their place.
 //
 // Each file's job carries what was found of it: its path below the walked folder (a file
 // operand's own name) as mirror.relative, and its mode and times. With an output folder (and not

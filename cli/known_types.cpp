@@ -108,4 +108,13 @@ bool TypeFilter::Takes(std::string_view file_name) const {
     return false;
 }
 
+FileType TypeAsSent(FileType type, std::string_view file_name, bool xhtml) {
+    if (!xhtml || type != FileType::Markup) return type;
+    const std::string name = AsciiLower(file_name);
+    for (const std::string_view extension : {".html", ".htm"}) {
+        if (name.ends_with(extension)) return FileType::XmlDocument;
+    }
+    return type;
+}
+
 }  // namespace tersanova::cli

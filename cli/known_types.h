@@ -37,6 +37,10 @@ std::vector<std::string_view> PatternsOf(const KnownTypeEntry& entry);
 // compare without regard to ASCII case, as the dialog's patterns always did.
 std::optional<FileType> KnownTypeOf(std::string_view file_name);
 
+// The type a page of that name is read as: .html and .htm markup as XHTML (an XML document)
+// when `xhtml` says the site sends them so; any other as it is.
+FileType TypeAsSent(FileType type, std::string_view file_name, bool xhtml);
+
 // The known types as a sentence of the help: "Known types: markup *.htm, ... and *.xml; style
 // sheets *.css; plain text *.txt; in any letter case."
 std::string KnownTypesSentence();

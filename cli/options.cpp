@@ -13,7 +13,17 @@ namespace tersanova::cli {
 namespace {
 
 // Values of the options that have no short letter; above every character.
-enum LongOnly : int { kFormat = 256, kNoSync, kExclude, kTypes, kMinSaving, kType };
+enum LongOnly : int {
+    kFormat = 256,
+    kNoSync,
+    kExclude,
+    kTypes,
+    kMinSaving,
+    kType,
+    kSiteRoot,
+    kIgnoreRemoteSheets,
+    kXhtml,
+};
 
 constexpr option kLongOptions[] = {
     {"stdout", no_argument, nullptr, 'c'},
@@ -35,6 +45,9 @@ constexpr option kLongOptions[] = {
     {"types", required_argument, nullptr, kTypes},
     {"min-saving", required_argument, nullptr, kMinSaving},
     {"jobs", required_argument, nullptr, 'j'},
+    {"site-root", required_argument, nullptr, kSiteRoot},
+    {"ignore-remote-sheets", no_argument, nullptr, kIgnoreRemoteSheets},
+    {"xhtml", no_argument, nullptr, kXhtml},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -218,6 +231,18 @@ bool Apply(Options& options, int value, const char* argument) {
             break;
         case 'j':
             options.jobs = ParseWholeNumber(text, "jobs", kMaxJobs);
+            break;
+        case kSiteRoot:
+            if (text.empty()) {
+                throw InvalidArgument(text, "site-root", "give the folder the site's / stands for");
+            }
+            options.site_root = text;
+            break;
+        case kIgnoreRemoteSheets:
+            options.ignore_remote_sheets = true;
+            break;
+        case kXhtml:
+            options.xhtml = true;
             break;
         case 'h':
             options.action = Action::Help;

@@ -40,6 +40,9 @@ struct Options {
     std::vector<std::string> types;          // --types: extensions; empty means the known types
     std::optional<int> min_saving;           // --min-saving: write only where the ratio is above
     unsigned jobs = 0;                       // -j, --jobs: workers; 0 means one per processor
+    std::string site_root;                   // --site-root: where a page's "/..." style sheets are
+    bool ignore_remote_sheets = false;       // --ignore-remote-sheets: they keep no whitespace
+    bool xhtml = false;                      // --xhtml: .html and .htm pages are XHTML (XML)
     std::vector<std::string> operands;       // files, folders and "-", in the order given
 };
 

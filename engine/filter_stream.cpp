@@ -5,8 +5,11 @@
 
 namespace tersanova {
 
-FilterStream::FilterStream(FilterKind kind, std::size_t chunk_bytes)
-    : kind_(kind), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)), state_(StartOf(kind)) {}
+FilterStream::FilterStream(FilterKind kind, std::size_t chunk_bytes, const PageStyle& style)
+    : kind_(kind),
+      chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
+      style_(style),
+      state_(StartOf(kind, style)) {}
 
 std::span<char> FilterStream::Room() {
     // Bytes held back (a long comment, an unclosed tag) at least double with each piece, so
@@ -24,7 +27,7 @@ void FilterStream::Put(std::size_t count, const Emit& emit) {
 void FilterStream::Finish(const Emit& emit) {
     Filter(true, emit);
     held_ = 0;
-    state_ = StartOf(kind_);
+    state_ = StartOf(kind_, style_);
 }
 
 void FilterStream::Filter(bool last, const Emit& emit) {

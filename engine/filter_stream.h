@@ -20,7 +20,8 @@ class FilterStream {
     // Receives each non-empty piece of output, in order; the piece lives until the next one.
     using Emit = std::function<void(std::string_view)>;
 
-    explicit FilterStream(FilterKind kind, std::size_t chunk_bytes = std::size_t{256} << 10);
+    explicit FilterStream(FilterKind kind, std::size_t chunk_bytes = std::size_t{256} << 10,
+                          const PageStyle& style = PageStyle{});
 
     // Where the next bytes of the text go: room for at least chunk_bytes of them.
     std::span<char> Room();
@@ -38,6 +39,7 @@ class FilterStream {
 
     FilterKind kind_;
     std::size_t chunk_bytes_;
+    PageStyle style_;
     std::vector<char> input_;  // the bytes not yet consumed, then the room
     std::size_t held_ = 0;
     std::vector<char> output_;  // the output of the filters that do not work in place

@@ -6,9 +6,10 @@
 
 namespace tersanova {
 
-FilterState StartOf(FilterKind kind) {
+FilterState StartOf(FilterKind kind, const PageStyle& style) {
     FilterState state;
     state.safe.xml_file = kind == FilterKind::SafeXml;
+    state.safe.page_style = style;
     return state;
 }
 
@@ -29,10 +30,10 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
     return {n, n};
 }
 
-Text FilterText(FilterKind kind, std::string_view text) {
+Text FilterText(FilterKind kind, std::string_view text, const PageStyle& style) {
     if (kind == FilterKind::Unchanged) return Text(text);
     Text out = LargeText(text.size());
-    FilterState state = StartOf(kind);
+    FilterState state = StartOf(kind, style);
     out.resize(FilterPiece(kind, text.data(), text.size(), out.data(), state, true).written);
     return out;
 }

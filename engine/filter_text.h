@@ -19,8 +19,9 @@ struct FilterState {
     SafeState safe;
 };
 
-// A text's starting state for the filter of that kind.
-FilterState StartOf(FilterKind kind);
+// A text's starting state for the filter of that kind; a page's markup with what its site's
+// style sheets say of it (site_style.h).
+FilterState StartOf(FilterKind kind, const PageStyle& style = PageStyle{});
 
 // One piece of a text (see resumable.h) through the filter of that kind, with the active kernel:
 // dst has room for n bytes and does not overlap src, but for the default markup filter it may be
@@ -30,6 +31,6 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
                          FilterState& state, bool last);
 
 // The text filtered as `kind` says.
-Text FilterText(FilterKind kind, std::string_view text);
+Text FilterText(FilterKind kind, std::string_view text, const PageStyle& style = PageStyle{});
 
 }  // namespace tersanova

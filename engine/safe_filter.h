@@ -35,51 +35,9 @@
 #include <cstdint>
 
 #include "engine/resumable.h"
+#include "engine/safe_state.h"
 
 namespace tersanova {
-
-// Where a text stands between two calls. Starts as a text's beginning; a call with `last` set
-// leaves it so again.
-struct SafeState {
-    enum class Mode : std::uint8_t { Markup, Raw };  // tags and text between them; raw contents
-    Mode mode = Mode::Markup;
-    std::uint8_t raw = 0;        // the element whose contents are copied (Mode::Raw)
-    std::uint32_t verbatim = 0;  // pre and listing elements open: their text is copied
-    bool boundary = true;  // whitespace here goes: markup before its body, a style sheet's start
-    bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
-    bool joined = false;       // whitespace here joins a space already written
-    bool xml = false;          // an <?xml prolog began the text: tags keep their quotes
-    bool xml_file = false;     // set by the caller for an XML document; kept from text to text
-    bool begun = false;        // the text's first bytes have been read (for a byte order mark)
-    bool utf8 = false;         // the page is known to be UTF-8: references may become any character
-    bool charset_known = false;   // a byte order mark or a meta element has named the encoding
-    char last_written = 0;        // the last byte the calls before wrote (references look at it)
-    bool reference_open = false;  // ... they end in '&' and name or number characters
-    // The elements open here as the HTML parser has them, for as long as that is known (end
-    // tags are left out only then): each name's key and what the parser does with it.
-    static constexpr std::size_t kOpenMost = 32;
-    std::uint8_t open = 0;
-    std::uint8_t open_foreign = 0;  // svg and math elements among them
-    bool open_lost = false;
-    std::uint64_t open_head[kOpenMost]{};
-    std::uint32_t open_tail[kOpenMost]{};
-    std::uint16_t open_flags[kOpenMost]{};
-    std::uint16_t open_id[kOpenMost]{};  // the name's number in the table of known names, or 0
-    // What the page's style elements keep whitespace for: start tags of these element names,
-    // or with these classes or ids (lower case), keep it from there on.
-    enum class KeeperKind : std::uint8_t { Element, Class, Id };
-    static constexpr std::size_t kKeepersMost = 8;
-    static constexpr std::size_t kKeeperLongest = 32;
-    struct Keeper {
-        KeeperKind kind = KeeperKind::Element;
-        std::uint8_t length = 0;
-        char name[kKeeperLongest]{};
-    };
-    std::uint8_t keepers = 0;
-    Keeper keeper[kKeepersMost]{};
-    bool after_name = false;  // style sheets: the output so far ends in a name character
-    bool after_glue = false;  // style sheets: ... in punctuation whitespace may join
-};
 
 // One filter operation: filters src[0, n) into dst, which has room for n bytes and does not
 // overlap src. With `last` unset it may stop short where what follows decides the output (a

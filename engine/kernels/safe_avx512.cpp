@@ -10,8 +10,8 @@
 // The state machine is compiled for this instruction set too, so that the runs inline into it.
 TERSANOVA_BEGIN_TARGET(TERSANOVA_AVX512_FEATURES)
 
-#include "engine/kernels/safe_machine.h"
-#include "engine/kernels/safe_runs.inc"
+#include "engine/kernels/safe/markup_machine.h"
+#include "engine/kernels/safe/vector_runs.inc"
 
 namespace tersanova::kernels {
 

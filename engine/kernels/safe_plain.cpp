@@ -1,7 +1,8 @@
 // The safe profile's plain kernel: the state machine over byte-at-a-time runs, the reference
 // every vector kernel must equal.
+#include "engine/kernels/safe/css_machine.h"
+#include "engine/kernels/safe/markup_machine.h"
 #include "engine/kernels/safe_kernel_list.h"
-#include "engine/kernels/safe_machine.h"
 
 namespace tersanova {
 

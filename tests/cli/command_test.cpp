@@ -600,13 +600,30 @@ TEST_F(Information, HelpAndVersionGoToStandardOutput) {
 
 TEST_F(Information, HelpNamesEveryOption) {
     const std::string help = Cli({"--help"}).out;
-    for (const char* option :
-         {"-c, --stdout",      "-n, --dry-run",        "--format=FORMAT",   "-k, --keep-going",
-          "-q, --quiet",       "-r, --recursive",      "-L, --dereference", "-a, --all",
-          "--exclude=PATTERN", "--types=LIST",         "--no-sync",         "-s, --safe",
-          "-w, --classic",     "--type=TYPE",          "-v, --verbose",     "-p, --preserve",
-          "-o, --output=DIR",  "--min-saving=PERCENT", "-j, --jobs=N",      "-h, --help",
-          "-V, --version"}) {
+    for (const char* option : {"-c, --stdout",
+                               "-n, --dry-run",
+                               "--format=FORMAT",
+                               "-k, --keep-going",
+                               "-q, --quiet",
+                               "-r, --recursive",
+                               "-L, --dereference",
+                               "-a, --all",
+                               "--exclude=PATTERN",
+                               "--types=LIST",
+                               "--no-sync",
+                               "-s, --safe",
+                               "-w, --classic",
+                               "--type=TYPE",
+                               "-v, --verbose",
+                               "-p, --preserve",
+                               "-o, --output=DIR",
+                               "--min-saving=PERCENT",
+                               "-j, --jobs=N",
+                               "-h, --help",
+                               "-V, --version",
+                               "--site-root=DIR",
+                               "--ignore-remote-sheets",
+                               "--xhtml"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

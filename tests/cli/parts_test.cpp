@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ParseErrors,
     ::testing::Values(
         BadLine{{"--d"}, "option '--d' is ambiguous; possibilities: '--dry-run' '--dereference'"},
-        BadLine{{"--s=1"}, "option '--s' is ambiguous; possibilities: '--stdout' '--safe'"},
+        BadLine{{"--s=1"},
+                "option '--s' is ambiguous; possibilities: '--stdout' '--safe' '--site-root'"},
         BadLine{{"--dry-runs"}, "unrecognized option '--dry-runs'"},
         BadLine{{"--=x"}, "unrecognized option '--=x'"}, BadLine{{"-qz"}, "invalid option -- 'z'"},
         BadLine{{"--all=yes"}, "option '--all' doesn't allow an argument"},

@@ -28,11 +28,12 @@ const SafeKernel& SafeKernelNamed(const std::string& name) {
 // The text fed to the filter in pieces that end at the given cuts (each call gets what the one
 // before left, with the next piece after it), the output ending at an inaccessible page.
 std::string FeedInPieces(SafeFilterFunction filter, const std::string& text,
-                         std::vector<std::size_t> cuts) {
+                         std::vector<std::size_t> cuts, bool xml_file = false) {
     static testing::GuardedArena target;
     std::sort(cuts.begin(), cuts.end());
     cuts.push_back(text.size());
     SafeState state;
+    state.xml_file = xml_file;
     std::string out;
     std::size_t settled = 0;
     for (std::size_t c = 0; c < cuts.size(); ++c) {
@@ -110,9 +111,13 @@ const SafeCase kMarkupCases[] = {
     {"<a·href·=··\"x··y\">", "<a·href=\"x··y\">", "whitespace around '='"},
     {"x·<!--·note·-->·y", "x·y", "a comment goes, the runs around it are one"},
     {"<p>x</p>·<!--·c·-->·<p>y</p>", "<p>x</p>·<p>y</p>", "comment between blocks"},
-    {"x<!---->y", "xy", "empty comment"},
-    {"<<!---->p>·&am<!--a-->p;·&#6<!---->5;·x<!--b--><!--c-->·y<!--d-->z·&<!---->x",
-     "<<!---->p>·&am<!--a-->p;·&#6<!---->5;·x·yz·&<!---->x",
+    {"x<!---->y·a<!--·c·-->b·&amp;<!--d-->&lt;·e<!--f--><!--g-->h",
+     "x<!---->y·a<!--·c·-->b·&amp;<!--d--><·e<!--g-->h",
+     "a comment between two text characters stays: it keeps the text nodes apart"},
+    {"a<!--x-->·b·<!--y-->c·d<!--z--><i>e</i><!--w-->f", "a·b·c·d<i>e</i>f",
+     "beside whitespace or a tag a comment goes"},
+    {"<<!---->p>·&am<!--a-->p;·&#6<!---->5;·x<!--b--><!--c-->·y<!--d-->·z·&<!---->x",
+     "<<!---->p>·&am<!--a-->p;·&#6<!---->5;·x·y·z·&<!---->x",
      "a comment stays where its two sides would join into a tag or a longer reference"},
 
     {"a<!-->b", "a<!-->b", "abruptly closed comment stays"},
@@ -282,6 +287,38 @@ const SafeCase kMarkupCases[] = {
      "a style attribute read decoded for white-space"},
 };
 
+// Scripts end where the HTML tokenizer ends them: "<!--" escapes their data, "<script" in it
+// escapes it twice over, where "</script" ends nothing.
+const SafeCase kScriptCases[] = {
+    {"<p><script>a=\"<!--<script>\";b=\"</script>\";//c␊d()</script>··x",
+     "<p><script>a=\"<!--<script>\";b=\"</script>\";//c␊d()</script>·x",
+     "a double-escaped end tag does not end the script"},
+    {"<p><script><!--␊f()␊//--></script>··x", "<p><script><!--␊f()␊//--></script>·x",
+     "\"<!--\" and \"-->\" around a script"},
+    {"<p><script><!--·a·</script>··x", "<p><script><!--·a·</script>·x", "escaped data ends too"},
+    {"<p><script><!--<script>-->··</script>··x", "<p><script><!--<script>-->··</script>·x",
+     "\"-->\" ends a double escape"},
+    {"<p><SCRIPT><!--<Script/></SCRIPT␊>··</script>x",
+     "<p><SCRIPT><!--<Script/></SCRIPT␊>··</script>x",
+     "names in any case, ended by '/' or whitespace"},
+    {"<p><script><!--<scripts></script>··x<script><!-</script>··y",
+     "<p><script><!--<scripts></script>·x<script><!-</script>·y",
+     "a longer name, or no whole \"<!--\", escapes nothing"},
+    {"<p><script><!--<script>--->␊</script>␊·x", "<p><script><!--<script>--->␊</script>·x",
+     "any number of dashes before '>'"},
+    {"<p><script><!--<script>·a", "<p><script><!--<script>·a", "a script never ended"},
+};
+
+// An XML document (xml_file) keeps its quotes, end tags and references; its scripts and style
+// sheets are raw contents, ended by their first end tag.
+const SafeCase kXmlCases[] = {
+    {"<?xml·version=\"1.0\"?>␊<a·b=\"c\"··/>", "<?xml·version=\"1.0\"?><a·b=\"c\"·/>", "quotes"},
+    {"<ul><li>a</li><li>b</li></ul>", "<ul><li>a</li><li>b</li></ul>", "end tags"},
+    {"<a·b=\"&lt;\">&lt;&amp;·x</a>", "<a·b=\"&lt;\">&lt;&amp;·x</a>", "references"},
+    {"<p><script><!--<script></script>··x<style>·a··{}</style>",
+     "<p><script><!--<script></script>·x<style>·a··{}</style>", "raw contents"},
+};
+
 const SafeCase kCssCases[] = {
     {"∅", "∅", "empty text"},
     {"a··{·--x:··1··2·;--y:{·a··b·};·b:··c;--z:·\"s;\"·/*·c·*/}·--w:·a··b",
@@ -352,25 +389,26 @@ const SafeCase kPageStartCases[] = {
     {"<body><p>x</p></body><!--[if·IE]>y<![endif]-->",
      "<body><p>x</p></body><!--[if·IE]>y<![endif]-->", "so does body's"},
     {"<?xml·version=\"1.0\"?><ul><li>a</li><li>b</li></ul>",
-     "<?xml·version=\"1.0\"?><ul><li>a</li><li>b</li></ul>", "XML keeps its end tags"},
+     "<?xml·version=\"1.0\"?><ul><li>a<li>b</ul>",
+     "an XML prolog does not make a page XML: the content type chooses the parser"},
     {"<pre>␊a</pre>·", "<pre>␊a</pre>·", "pre starts the body"},
-    {"<?xml·version=\"1.0\"?>␊<a·b=\"c\"··/>", "<?xml·version=\"1.0\"?><a·b=\"c\"·/>",
-     "an XML document keeps its quotes"},
+    {"<?xml·version=\"1.0\"?>␊<a·b=\"c\"··/>", "<?xml·version=\"1.0\"?><a·b=c·/>",
+     "nor its quotes"},
     {"<?xml-stylesheet·href=\"x\"?><a·b=\"c\">", "<?xml-stylesheet·href=\"x\"?><a·b=c>",
      "a processing instruction is no XML prolog"},
     {"<?xml·version=\"1.0\"?><style>·a··{}</style><style>a··{b:\"&lt;\"}</style>",
-     "<?xml·version=\"1.0\"?><style>a{}</style><style>a··{b:\"&lt;\"}</style>",
-     "an XHTML page's style sheet is made short unless an XML parser reads it otherwise"},
+     "<?xml·version=\"1.0\"?><style>a{}</style><style>a{b:\"&lt;\"}</style>",
+     "nor its style sheets"},
     {"<?xml·version=\"1.0\"?>␊<html·xmlns=\"x\">␊<head>␊<meta·http-equiv=\"Content-Type\"·"
      "content=\"text/html;·charset=UTF-8\"·/>␊<link·href=\"a\"·/></head>␊<body><ul><li>a</li></ul>",
-     "<?xml·version=\"1.0\"?><html·xmlns=\"x\"><head><meta·http-equiv=Content-Type·"
+     "<?xml·version=\"1.0\"?><html·xmlns=x><meta·http-equiv=Content-Type·"
      "content=\"text/html;·charset=UTF-8\"><link·href=a><body><ul><li>a</ul>",
-     "an XHTML page sent as HTML, as its meta element says, is made short as HTML from there on"},
+     "an XHTML page with a prolog and a namespace is HTML"},
     {"<?xml·version=\"1.0\"?><html><head><meta·http-equiv=\"Content-Type\"·"
      "content=\"application/xhtml+xml\"·/></head><body><ul><li>a</li></ul>",
-     "<?xml·version=\"1.0\"?><html><head><meta·http-equiv=\"Content-Type\"·"
-     "content=\"application/xhtml+xml\"·/></head><body><ul><li>a</li></ul>",
-     "... and stays XML when it says it is sent as XML"},
+     "<?xml·version=\"1.0\"?><meta·http-equiv=Content-Type·"
+     "content=application/xhtml+xml><body><ul><li>a</ul>",
+     "... whatever its meta element says"},
     {"<meta·charset=\"UTF-8\"·/"
      "><p>&eacute;&nbsp;&#x2014;&#128512;&hellip;&euro;·<i·title=\"&copy;\">",
      "<meta·charset=UTF-8><p>é\xc2\xa0—😀…€·<i·title=©>",
@@ -388,14 +426,15 @@ const SafeCase kPageStartCases[] = {
     {"<meta·charset=utf-8/><p>&copy;", "<meta·charset=utf-8/><p>&copy;",
      "the label is all the value"},
     {"<?xml·version=\"1.0\"?><a·b=\"&lt;\">&lt;&amp;·x</a>",
-     "<?xml·version=\"1.0\"?><a·b=\"&lt;\">&lt;&amp;·x</a>",
-     "an XML document keeps its references"},
+     "<?xml·version=\"1.0\"?><a·b=\"<\">&lt;&·x</a>", "nor its references"},
 };
 
 using CaseParam = std::tuple<std::string, SafeCase>;
 
 class SafeMarkupTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeCssTable : public ::testing::TestWithParam<CaseParam> {};
+class SafeScriptTable : public ::testing::TestWithParam<CaseParam> {};
+class SafeXmlTable : public ::testing::TestWithParam<CaseParam> {};
 class SafePageStartTable : public ::testing::TestWithParam<CaseParam> {};
 
 void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCase& c) {
@@ -440,6 +479,21 @@ TEST_P(SafePageStartTable, GivesTheDocumentedOutput) {
     }
 }
 
+TEST_P(SafeScriptTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    ExpectCase(SafeKernelNamed(name).markup, name, c);
+}
+
+TEST_P(SafeXmlTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    const std::string in = Bytes(c.input);
+    const std::string expected = Bytes(c.output);
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        EXPECT_EQ(FeedInPieces(SafeKernelNamed(name).markup, in, {cut}, true), expected)
+            << name << " cut at " << cut << ": " << c.shows;
+    }
+}
+
 TEST_P(SafeCssTable, GivesTheDocumentedOutput) {
     const auto& [name, c] = GetParam();
     const std::string in = Bytes(c.input);
@@ -457,6 +511,12 @@ INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeMarkupTable,
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafePageStartTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kPageStartCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeScriptTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kScriptCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeXmlTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kXmlCases)));
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeCssTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kCssCases)));

@@ -9,7 +9,6 @@
 // continue a reference; a '&' before what could make it one; a '<' before what could make it a
 // tag or a comment.
 //
-// A part of safe_machine.h, which includes it after its helpers.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +17,9 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+
+#include "engine/kernels/safe/bytes.h"
+#include "engine/kernels/safe/need_more.h"
 
 namespace tersanova::kernels::safe {
 namespace {
@@ -58,9 +60,6 @@ static_assert(std::is_sorted(std::begin(kNamedReferences), std::end(kNamedRefere
 // one could add).
 inline constexpr size_t kLongestReference = 32;
 
-inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
-
 // The code point a named reference's name stands for; 0 when kNamedReferences lacks it.
 inline char32_t NamedCodePoint(std::string_view name) {
     const auto* found = std::lower_bound(
@@ -81,10 +80,10 @@ inline int DigitValue(char c, bool hex) {
 struct Reference {
     size_t end = 0;           // just past its ';'; 0 when none is read there
     char32_t code_point = 0;  // what it stands for (more than 0x10FFFF: too large)
-    bool wait = false;        // the text ends before that is known (and more follows)
 };
 
-inline Reference ReadReference(const char* s, size_t n, size_t i, bool last) {
+// The reference from the '&' at s[i]; more text when the text ends before that is known.
+inline OrMore<Reference> ReadReference(const char* s, size_t n, size_t i, bool last) {
     Reference reference;
     const size_t limit = std::min(n, i + kLongestReference);
     size_t k = i + 1;
@@ -103,7 +102,7 @@ inline Reference ReadReference(const char* s, size_t n, size_t i, bool last) {
         while (k < limit && IsAsciiAlnum(s[k])) ++k;
     }
     if (k == limit) {
-        reference.wait = limit == n && !last;
+        if (limit == n && !last) return kNeedMoreText;
         return reference;
     }
     if (s[k] != ';' || k == from) return reference;
@@ -130,19 +129,17 @@ struct Replacement {
     size_t end = 0;  // just past the reference, whose bytes become `bytes`; 0: the '&' stays
     char bytes[4]{};
     size_t length = 0;
-    bool wait = false;  // the text must go on before that is known
 };
 
 // The character of the reference from the '&' at s[i] where nothing before it changes how it
-// reads, `end` just past it; 0 when there is none, 1 when the text must go on first. `before`
-// is the byte written just before it.
-inline char32_t ReadableCharacter(const char* s, size_t n, size_t i, bool last, char before,
-                                  bool utf8, bool in_value, size_t& end) {
-    const Reference reference = ReadReference(s, n, i, last);
-    end = reference.end;
-    if (reference.wait) return 1;
-    const char32_t c = reference.code_point;
-    if (reference.end == 0 || !Replaceable(c, utf8)) return 0;
+// reads, `end` just past it; 0 when there is none. `before` is the byte written just before it.
+inline OrMore<char32_t> ReadableCharacter(const char* s, size_t n, size_t i, bool last, char before,
+                                          bool utf8, bool in_value, size_t& end) {
+    const OrMore<Reference> reference = ReadReference(s, n, i, last);
+    if (!reference) return kNeedMoreText;
+    end = reference->end;
+    const char32_t c = reference->code_point;
+    if (reference->end == 0 || !Replaceable(c, utf8)) return 0;
     // After a '&', '#', letter or digit it could be part of a reference.
     const bool continues = c < 0x80 && (IsAsciiAlnum(static_cast<char>(c)) || c == '#' ||
                                         c == ';' || (in_value && c == '='));
@@ -152,39 +149,41 @@ inline char32_t ReadableCharacter(const char* s, size_t n, size_t i, bool last, 
 
 // The replacement of the reference from the '&' at s[i], in text (`in_value` unset) or in an
 // attribute value s[0, n) (with `last` set); `before` is the byte written just before it.
-inline Replacement ReplaceReference(const char* s, size_t n, size_t i, bool last, char before,
+// Whether the '&' or '<' a reference ending at `end` stands for could start a reference or a
+// tag with what follows it: the byte after it, or the character a reference there becomes.
+inline OrMore<bool> StartsSomething(const char* s, size_t n, size_t end, bool last, char ascii,
                                     bool utf8, bool in_value) {
+    if (end == n && !last) return kNeedMoreText;
+    char after = end < n ? s[end] : '\0';
+    if (after == '&') {
+        size_t next_end = 0;
+        const OrMore<char32_t> next =
+            ReadableCharacter(s, n, end, last, ascii, utf8, in_value, next_end);
+        if (!next) return kNeedMoreText;
+        if (*next > 0 && *next != '&' && *next != '<') {
+            after = *next < 0x80 ? static_cast<char>(*next) : '\x80';
+        }
+    }
+    const bool starts = ascii == '&' ? IsAsciiAlnum(after) || after == '#' || after == ';'
+                                     : IsAsciiLetter(after) || after == '/' || after == '!' ||
+                                           after == '?' || after == '%';
+    return starts || after == '&' || after == '<';
+}
+
+inline OrMore<Replacement> ReplaceReference(const char* s, size_t n, size_t i, bool last,
+                                            char before, bool utf8, bool in_value) {
     Replacement replacement;
     size_t end = 0;
-    const char32_t c = ReadableCharacter(s, n, i, last, before, utf8, in_value, end);
-    replacement.wait = c == 1;
-    if (c <= 1) return replacement;
+    const OrMore<char32_t> read = ReadableCharacter(s, n, i, last, before, utf8, in_value, end);
+    if (!read) return kNeedMoreText;
+    const char32_t c = *read;
+    if (c == 0) return replacement;
     if (c < 0x80) {
         const auto ascii = static_cast<char>(c);
         if (ascii == '&' || (ascii == '<' && !in_value)) {
-            // What follows must not make it a reference or a tag: the byte after it, or the
-            // character a reference there becomes after it.
-            if (end == n && !last) {
-                replacement.wait = true;
-                return replacement;
-            }
-            char after = end < n ? s[end] : '\0';
-            if (after == '&') {
-                size_t next_end = 0;
-                const char32_t next =
-                    ReadableCharacter(s, n, end, last, ascii, utf8, in_value, next_end);
-                if (next == 1) {
-                    replacement.wait = true;
-                    return replacement;
-                }
-                if (next > 1 && next != '&' && next != '<') {
-                    after = next < 0x80 ? static_cast<char>(next) : '\x80';
-                }
-            }
-            const bool starts = ascii == '&' ? IsAsciiAlnum(after) || after == '#' || after == ';'
-                                             : IsAsciiLetter(after) || after == '/' ||
-                                                   after == '!' || after == '?' || after == '%';
-            if (starts || after == '&' || after == '<') return replacement;
+            const OrMore<bool> starts = StartsSomething(s, n, end, last, ascii, utf8, in_value);
+            if (!starts) return kNeedMoreText;
+            if (*starts) return replacement;
         }
         replacement.bytes[0] = ascii;
         replacement.length = 1;
@@ -206,75 +205,6 @@ inline Replacement ReplaceReference(const char* s, size_t n, size_t i, bool last
     }
     replacement.end = end;
     return replacement;
-}
-
-// True when an encoding label names UTF-8 (ASCII whitespace around it ignored).
-inline bool IsUtf8Label(const char* p, size_t length) {
-    while (length > 0 && IsSpace(p[0])) ++p, --length;
-    while (length > 0 && IsSpace(p[length - 1])) --length;
-    for (const char* label : {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8",
-                              "utf8", "x-unicode20utf8"}) {
-        if (IsNoCase(p, length, label)) return true;
-    }
-    return false;
-}
-
-// What a meta tag says of the page's encoding.
-enum class Declared : std::uint8_t { Nothing, Utf8, Other };
-
-inline Declared LabelDeclares(const char* p, size_t length) {
-    return IsUtf8Label(p, length) ? Declared::Utf8 : Declared::Other;
-}
-
-// What a meta element's content value declares: the first "charset" in it followed by '='
-// gives the label, quoted or up to whitespace or ';'.
-inline Declared ContentDeclares(const char* p, size_t length) {
-    for (size_t k = 0; k + 7 <= length; ++k) {
-        if (!StartsNoCase(p + k, length - k, "charset", 7)) continue;
-        size_t j = k + 7;
-        while (j < length && IsSpace(p[j])) ++j;
-        if (j == length || p[j] != '=') continue;
-        ++j;
-        while (j < length && IsSpace(p[j])) ++j;
-        if (j < length && (p[j] == '"' || p[j] == '\'')) {
-            const void* close = std::memchr(p + j + 1, p[j], length - j - 1);
-            if (close == nullptr) return Declared::Nothing;
-            return LabelDeclares(p + j + 1,
-                                 static_cast<size_t>(static_cast<const char*>(close) - p) - j - 1);
-        }
-        size_t end = j;
-        while (end < length && !IsSpace(p[end]) && p[end] != ';') ++end;
-        return LabelDeclares(p + j, end - j);
-    }
-    return Declared::Nothing;
-}
-
-// What a meta tag, as TidyTag leaves it (t[0, n), values quoted or bare), declares: by its
-// charset attribute, else by http-equiv="content-type" and a content naming a charset. The first
-// of each attribute counts. Kept out of line, as meta elements are few.
-[[gnu::noinline]] inline Declared MetaDeclares(const char* t, size_t n) {
-    bool charset_seen = false;
-    bool pragma_seen = false;
-    bool content_seen = false;
-    Declared charset = Declared::Nothing;
-    Declared content = Declared::Nothing;
-    bool pragma = false;
-    ForEachAttribute(t, n,
-                     [&](const char* name, size_t length, const char* value, size_t value_length) {
-                         if (!charset_seen && IsNoCase(name, length, "charset")) {
-                             charset_seen = true;
-                             charset = LabelDeclares(value, value_length);
-                         } else if (!pragma_seen && IsNoCase(name, length, "http-equiv")) {
-                             pragma_seen = true;
-                             pragma = IsNoCase(value, value_length, "content-type");
-                         } else if (!content_seen && IsNoCase(name, length, "content")) {
-                             content_seen = true;
-                             content = ContentDeclares(value, value_length);
-                         }
-                         return false;
-                     });
-    if (charset_seen) return charset;
-    return pragma ? content : Declared::Nothing;
 }
 
 }  // namespace

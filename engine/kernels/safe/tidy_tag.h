@@ -1,16 +1,17 @@
 // Tags made as short as the HTML tokenizer allows: values without the quotes they do not need
 // and with their character references written as characters where they read the same,
 // whitespace that separates nothing taken out.
-//
-// A part of safe_machine.h, which includes it after its table of names.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
-#include "engine/kernels/safe_whitespace_rules.h"
+#include "engine/kernels/safe/bytes.h"
+#include "engine/kernels/safe/keepers.h"
+#include "engine/kernels/safe/references.h"
 
 namespace tersanova::kernels::safe {
 namespace {
@@ -49,7 +50,8 @@ inline bool EachDecodedByte(const char* v, size_t length, bool utf8, Emit emit) 
     char before = '=';
     for (size_t k = 0; k < length;) {
         if (v[k] == '&') {
-            const Replacement r = ReplaceReference(v, length, k, true, before, utf8, true);
+            // The value is whole: no answer waits for more text.
+            const Replacement r = *ReplaceReference(v, length, k, true, before, utf8, true);
             if (r.end != 0) {
                 for (size_t b = 0; b < r.length; ++b) emit(r.bytes[b]);
                 before = r.bytes[r.length - 1];
@@ -152,102 +154,143 @@ struct TagNotes {
 // goes.
 inline constexpr size_t kLongestStyle = 4096;
 
+// A tag made short in place, read at r and written at w (never after r).
+template <typename StyleFilter>
+class TagTidier {
+  public:
+    TagTidier(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
+              StyleFilter& shorten)
+        : t_(t), n_(n), void_(void_element), utf8_(utf8), notes_(notes), shorten_(shorten) {}
+
+    size_t Run() {
+        if (t_[r_] == '/') t_[w_++] = t_[r_++];
+        while (t_[r_] != ' ' && t_[r_] != '/' && t_[r_] != '>') t_[w_++] = t_[r_++];  // the name
+        while (r_ < n_) {
+            const char c = t_[r_];
+            if (c == ' ') {
+                space_ = true;
+                ++r_;
+                continue;
+            }
+            if (c == '>') break;
+            if (c == '/' && t_[r_ + 1] == '>') {
+                SelfClosingEnd();
+                break;
+            }
+            if (space_) t_[w_++] = ' ';
+            space_ = false;
+            after_unquoted_ = false;
+            if (c == '/') {  // a lone '/' separates attributes
+                t_[w_++] = '/';
+                ++r_;
+                continue;
+            }
+            if (!Attribute()) return w_ + (n_ - r_);
+        }
+        if (r_ + 1 != n_) notes_.misread = true;  // the tokenizer ends it at an earlier '>'
+        t_[w_++] = '>';
+        return w_;
+    }
+
+  private:
+    void SelfClosingEnd() {
+        notes_.self_closing = true;
+        ++r_;
+        if (void_) return;
+        if (space_ && after_unquoted_) t_[w_++] = ' ';
+        t_[w_++] = '/';
+    }
+
+    // An attribute's name: its first byte whatever it is, then up to whitespace, '/', '>' or
+    // '='; then its value, if it has one. False when a quote is not closed in the tag: the
+    // tokenizer reads on past the '>', and the rest is left as it stands.
+    bool Attribute() {
+        const size_t name = w_;
+        t_[w_++] = t_[r_++];
+        while (t_[r_] != ' ' && t_[r_] != '/' && t_[r_] != '>' && t_[r_] != '=') {
+            t_[w_++] = t_[r_++];
+        }
+        const size_t name_length = w_ - name;
+        if (IsNoCase(t_ + name, name_length, "xml:space")) notes_.whitespace = true;
+        const bool style = IsNoCase(t_ + name, name_length, "style");
+        const size_t eq = t_[r_] == ' ' ? r_ + 1 : r_;
+        if (t_[eq] != '=') return true;  // no value
+        r_ = eq + 1;
+        if (t_[r_] == ' ') ++r_;
+        t_[w_++] = '=';
+        if (t_[r_] == '"' || t_[r_] == '\'') return QuotedValue(style);
+        const size_t value = r_;
+        while (t_[r_] != ' ' && t_[r_] != '>') ++r_;
+        Value(t_ + value, r_ - value, 0, true, style);
+        return true;
+    }
+
+    bool QuotedValue(bool style) {
+        const char quote = t_[r_];
+        const void* found = std::memchr(t_ + r_ + 1, quote, n_ - r_ - 1);
+        if (found == nullptr) {
+            notes_.misread = true;
+            std::memmove(t_ + w_, t_ + r_, n_ - r_);
+            return false;
+        }
+        const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t_);
+        size_t length = end - r_ - 1;
+        if (style && length <= kLongestStyle && std::memchr(t_ + r_ + 1, '&', length) == nullptr) {
+            length = ShortenStyle(quote, length, end);
+        }
+        const bool bare_ok = t_[end + 1] == ' ' || t_[end + 1] == '>' ||
+                             (void_ && t_[end + 1] == '/' && t_[end + 2] == '>');
+        if (length == 0 && bare_ok) {  // a="" is a: the same empty value
+            --w_;
+            after_unquoted_ = false;
+        } else {
+            Value(t_ + r_ + 1, length, quote, bare_ok, style);
+        }
+        r_ = end + 1;
+        return true;
+    }
+
+    // The style value before the closing quote at `end` made short as a style sheet, its last
+    // ';' gone; the short form is put right before the closing quote, with the quote before it
+    // at r_. Returns its length.
+    size_t ShortenStyle(char quote, size_t length, size_t end) {
+        char sheet[kLongestStyle];
+        size_t written = shorten_(t_ + r_ + 1, length, sheet);
+        if (written > 0 && sheet[written - 1] == ';' &&
+            (written == 1 || sheet[written - 2] != '\\')) {
+            --written;
+        }
+        r_ = end - written - 1;
+        t_[r_] = quote;
+        std::memcpy(t_ + r_ + 1, sheet, written);
+        return written;
+    }
+
+    void Value(const char* v, size_t length, char quote, bool bare_ok, bool style) {
+        const ValueForm form = WriteValue(v, length, quote, bare_ok, utf8_, t_ + w_);
+        // The value as written out, references made characters: as the parser reads it.
+        if (style && KeepsWhitespace(t_ + w_, form.length)) notes_.whitespace = true;
+        w_ += form.length;
+        after_unquoted_ = form.bare;
+    }
+
+    char* t_;
+    size_t n_;
+    bool void_;
+    bool utf8_;
+    TagNotes& notes_;
+    StyleFilter& shorten_;
+    size_t r_ = 1;
+    size_t w_ = 1;
+    bool space_ = false;           // whitespace before what comes next
+    bool after_unquoted_ = false;  // what was written last is an unquoted value
+};
+
 template <typename StyleFilter>
 size_t TidyTag(char* t, size_t n, bool void_element, bool utf8, TagNotes& notes,
                StyleFilter&& shorten) {
-    size_t r = 1;
-    size_t w = 1;
-    if (t[r] == '/') t[w++] = t[r++];
-    while (t[r] != ' ' && t[r] != '/' && t[r] != '>') t[w++] = t[r++];  // the name
-    bool space = false;           // whitespace before what comes next
-    bool after_unquoted = false;  // what was written last is an unquoted value
-    while (r < n) {
-        const char c = t[r];
-        if (c == ' ') {
-            space = true;
-            ++r;
-            continue;
-        }
-        if (c == '>') break;
-        if (c == '/' && t[r + 1] == '>') {
-            notes.self_closing = true;
-            ++r;
-            if (void_element) break;
-            if (space && after_unquoted) t[w++] = ' ';
-            t[w++] = '/';
-            break;
-        }
-        if (space) t[w++] = ' ';
-        space = false;
-        after_unquoted = false;
-        if (c == '/') {  // a lone '/' separates attributes
-            t[w++] = '/';
-            ++r;
-            continue;
-        }
-        // An attribute's name: its first byte whatever it is, then up to whitespace, '/', '>'
-        // or '='.
-        const size_t name = w;
-        t[w++] = t[r++];
-        while (t[r] != ' ' && t[r] != '/' && t[r] != '>' && t[r] != '=') t[w++] = t[r++];
-        const size_t name_length = w - name;
-        if (IsNoCase(t + name, name_length, "xml:space")) notes.whitespace = true;
-        const bool style = IsNoCase(t + name, name_length, "style");
-        const size_t eq = t[r] == ' ' ? r + 1 : r;
-        if (t[eq] != '=') continue;  // no value
-        r = eq + 1;
-        if (t[r] == ' ') ++r;
-        t[w++] = '=';
-        if (t[r] == '"' || t[r] == '\'') {
-            const char quote = t[r];
-            const void* found = std::memchr(t + r + 1, quote, n - r - 1);
-            if (found == nullptr) {  // not closed here: the tokenizer reads on past the '>'
-                notes.misread = true;
-                std::memmove(t + w, t + r, n - r);
-                return w + (n - r);
-            }
-            const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t);
-            size_t length = end - r - 1;
-            if (style && length <= kLongestStyle &&
-                std::memchr(t + r + 1, '&', length) == nullptr) {
-                // The short form is put right before the closing quote, with the quote before it.
-                char sheet[kLongestStyle];
-                size_t written = shorten(t + r + 1, length, sheet);
-                if (written > 0 && sheet[written - 1] == ';' &&
-                    (written == 1 || sheet[written - 2] != '\\')) {
-                    --written;
-                }
-                r = end - written - 1;
-                t[r] = quote;
-                std::memcpy(t + r + 1, sheet, written);
-                length = written;
-            }
-            const bool bare_ok = t[end + 1] == ' ' || t[end + 1] == '>' ||
-                                 (void_element && t[end + 1] == '/' && t[end + 2] == '>');
-            if (length == 0 && bare_ok) {  // a="" is a: the same empty value
-                --w;
-                after_unquoted = false;
-                r = end + 1;
-                continue;
-            }
-            const ValueForm form = WriteValue(t + r + 1, length, quote, bare_ok, utf8, t + w);
-            // The value as written out, references made characters: as the parser reads it.
-            if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;
-            w += form.length;
-            after_unquoted = form.bare;
-            r = end + 1;
-        } else {
-            const size_t value = r;
-            while (t[r] != ' ' && t[r] != '>') ++r;
-            const ValueForm form = WriteValue(t + value, r - value, 0, true, utf8, t + w);
-            if (style && KeepsWhitespace(t + w, form.length)) notes.whitespace = true;
-            w += form.length;
-            after_unquoted = form.bare;
-        }
-    }
-    if (r + 1 != n) notes.misread = true;  // the tokenizer ends it at an earlier '>'
-    t[w++] = '>';
-    return w;
+    return TagTidier<std::remove_reference_t<StyleFilter>>(t, n, void_element, utf8, notes, shorten)
+        .Run();
 }
 
 }  // namespace

@@ -6,13 +6,15 @@
 // has them on; a rule the machine cannot read that way (nested, selectors with brackets,
 // parentheses or escapes, no class, id or name to go by) keeps it from the style element on.
 // Whitespace inside pre and listing is kept anyway, so a rule for them changes nothing.
-//
-// A part of safe_machine.h, which includes it after its table of names.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "engine/kernels/safe/attributes.h"
+#include "engine/kernels/safe/bytes.h"
+#include "engine/safe_state.h"
 
 namespace tersanova::kernels::safe {
 namespace {
@@ -48,7 +50,7 @@ inline bool KeepsWhitespace(const char* p, size_t length) {
 
 // Adds what the last part of one selector names to the page's keepers; false when it names no
 // class, id or element the machine can go by.
-inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
+inline bool AddKeeper(const char* sel, size_t n, WhitespaceKeepers& keepers) {
     while (n > 0 && IsSpace(sel[n - 1])) --n;
     size_t start = n;
     while (start > 0 && !IsSpace(sel[start - 1]) && sel[start - 1] != '>' &&
@@ -61,7 +63,7 @@ inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
     size_t k = 0;
     while (k < length && IsNameByte(part[k])) ++k;
     const size_t name_length = k;
-    SafeState::KeeperKind kind = SafeState::KeeperKind::Element;
+    WhitespaceKeepers::Kind kind = WhitespaceKeepers::Kind::Element;
     const char* name = part;
     size_t keeper_length = name_length;
     for (size_t j = k; j < length; ++j) {
@@ -69,32 +71,55 @@ inline bool AddKeeper(const char* sel, size_t n, SafeState& state) {
         size_t e = j + 1;
         while (e < length && IsNameByte(part[e])) ++e;
         if (e == j + 1) return false;
-        if (part[j] == '.' || kind == SafeState::KeeperKind::Element) {
-            kind = part[j] == '.' ? SafeState::KeeperKind::Class : SafeState::KeeperKind::Id;
+        if (part[j] == '.' || kind == WhitespaceKeepers::Kind::Element) {
+            kind = part[j] == '.' ? WhitespaceKeepers::Kind::Class : WhitespaceKeepers::Kind::Id;
             name = part + j + 1;
             keeper_length = e - j - 1;
             if (part[j] == '.') break;
         }
     }
     if (keeper_length == 0) return false;  // '*', or pseudo-classes alone
-    if (kind == SafeState::KeeperKind::Element) {
+    if (kind == WhitespaceKeepers::Kind::Element) {
         for (const char* kept : {"pre", "listing", "textarea", "xmp", "plaintext"}) {
             if (IsNoCase(name, keeper_length, kept)) return true;  // kept as written anyway
         }
     }
-    if (state.keepers == SafeState::kKeepersMost || keeper_length > SafeState::kKeeperLongest) {
+    if (keepers.count == WhitespaceKeepers::kMost || keeper_length > WhitespaceKeepers::kLongest) {
         return false;
     }
-    SafeState::Keeper& keeper = state.keeper[state.keepers++];
+    WhitespaceKeepers::Keeper& keeper = keepers.keeper[keepers.count++];
     keeper.kind = kind;
     keeper.length = static_cast<std::uint8_t>(keeper_length);
     for (size_t j = 0; j < keeper_length; ++j) keeper.name[j] = Lower(name[j]);
     return true;
 }
 
+// Adds the keepers of a style rule that keeps whitespace, by its selectors sel[0, length);
+// false when one of them cannot be read so (brackets, parentheses, escapes, nesting marks, or
+// no class, id or name to go by): then the rule may keep it anywhere.
+inline bool AddRuleKeepers(const char* sel, size_t length, WhitespaceKeepers& keepers) {
+    for (size_t j = 0; j < length; ++j) {
+        if (sel[j] == '[' || sel[j] == '(' || sel[j] == '\\' || sel[j] == '&') return false;
+    }
+    size_t from = 0;
+    for (size_t j = 0; j <= length; ++j) {
+        if (j < length && sel[j] != ',') continue;
+        if (!AddKeeper(sel + from, j - from, keepers)) return false;
+        from = j + 1;
+    }
+    return true;
+}
+
+// The position just past the comment that opens at css[k] ("/*"), or 0 when it is not closed.
+inline size_t AfterCssComment(const char* css, size_t n, size_t k) {
+    size_t end = k + 2;
+    while (end + 1 < n && !(css[end] == '*' && css[end + 1] == '/')) ++end;
+    return end + 1 >= n ? 0 : end + 2;
+}
+
 // Reads a filtered style sheet for rules that keep whitespace. Returns true when one of them
 // keeps it everywhere from here on; adds the others' keepers.
-inline bool SheetKeepsWhitespace(const char* css, size_t n, SafeState& state) {
+inline bool SheetKeepsWhitespace(const char* css, size_t n, WhitespaceKeepers& keepers) {
     if (!KeepsWhitespace(css, n)) return false;
     constexpr size_t kDeepest = 8;
     bool rule_block[kDeepest]{};  // per open block: a style rule's (else an at-rule's)
@@ -111,10 +136,9 @@ inline bool SheetKeepsWhitespace(const char* css, size_t n, SafeState& state) {
             continue;
         }
         if (c == '/' && k + 1 < n && css[k + 1] == '*') {
-            size_t end = k + 2;
-            while (end + 1 < n && !(css[end] == '*' && css[end + 1] == '/')) ++end;
-            if (end + 1 >= n) return true;
-            k = end + 1;
+            const size_t end = AfterCssComment(css, n, k);
+            if (end == 0) return true;
+            k = end - 1;
             continue;
         }
         if (c == '{') {
@@ -129,19 +153,8 @@ inline bool SheetKeepsWhitespace(const char* css, size_t n, SafeState& state) {
             if (depth > 0 && rule_block[depth - 1] &&
                 KeepsWhitespace(css + statement, k - statement)) {
                 if (depth > 1 && rule_block[depth - 2]) return true;  // a nested rule
-                const char* sel = css + prelude_at[depth - 1];
-                const size_t length = prelude_end[depth - 1] - prelude_at[depth - 1];
-                for (size_t j = 0; j < length; ++j) {
-                    if (sel[j] == '[' || sel[j] == '(' || sel[j] == '\\' || sel[j] == '&') {
-                        return true;
-                    }
-                }
-                size_t from = 0;
-                for (size_t j = 0; j <= length; ++j) {
-                    if (j < length && sel[j] != ',') continue;
-                    if (!AddKeeper(sel + from, j - from, state)) return true;
-                    from = j + 1;
-                }
+                const size_t at = prelude_at[depth - 1];
+                if (!AddRuleKeepers(css + at, prelude_end[depth - 1] - at, keepers)) return true;
             }
             if (c == '}' && depth > 0) --depth;
             statement = k + 1;
@@ -152,25 +165,25 @@ inline bool SheetKeepsWhitespace(const char* css, size_t n, SafeState& state) {
 
 // True when the start tag t[0, n) (made short, its name at 1) has a class, id or name one of
 // the page's keepers names.
-inline bool TagHasKeeper(const char* t, size_t n, const SafeState& state) {
+inline bool TagHasKeeper(const char* t, size_t n, const WhitespaceKeepers& keepers) {
     size_t name_end = 1;
     while (name_end < n && !IsSpace(t[name_end]) && t[name_end] != '/' && t[name_end] != '>') {
         ++name_end;
     }
-    const auto same = [](const char* a, size_t length, const SafeState::Keeper& keeper) {
+    const auto same = [](const char* a, size_t length, const WhitespaceKeepers::Keeper& keeper) {
         if (length != keeper.length) return false;
         for (size_t j = 0; j < length; ++j) {
             if (Lower(a[j]) != keeper.name[j]) return false;
         }
         return true;
     };
-    for (size_t q = 0; q < state.keepers; ++q) {
-        const SafeState::Keeper& keeper = state.keeper[q];
-        if (keeper.kind == SafeState::KeeperKind::Element) {
+    for (size_t q = 0; q < keepers.count; ++q) {
+        const WhitespaceKeepers::Keeper& keeper = keepers.keeper[q];
+        if (keeper.kind == WhitespaceKeepers::Kind::Element) {
             if (same(t + 1, name_end - 1, keeper)) return true;
             continue;
         }
-        const bool class_names = keeper.kind == SafeState::KeeperKind::Class;
+        const bool class_names = keeper.kind == WhitespaceKeepers::Kind::Class;
         const bool found = ForEachAttribute(
             t, n, [&](const char* name, size_t length, const char* value, size_t value_length) {
                 if (!IsNoCase(name, length, class_names ? "class" : "id")) return false;

@@ -5,35 +5,16 @@
 // kept from the tags as written; wherever the parser could do something it does not follow
 // (close an element that is not the current node, open one nobody wrote, parse contents as
 // text), it is lost for the rest of the text and every later end tag stays.
-//
-// A part of safe_machine.h, which includes it after its table of names.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/kernels/safe/names.h"
+#include "engine/safe_state.h"
+
 namespace tersanova::kernels::safe {
 namespace {
-
-namespace names {
-// The numbers of the names the rules compare with.
-inline constexpr std::uint16_t kA = IdOf("a"), kAddress = IdOf("address"), kBody = IdOf("body"),
-                               kButton = IdOf("button"), kCaption = IdOf("caption"),
-                               kCol = IdOf("col"), kColgroup = IdOf("colgroup"), kDd = IdOf("dd"),
-                               kDiv = IdOf("div"), kDl = IdOf("dl"), kDt = IdOf("dt"),
-                               kForm = IdOf("form"), kFrameset = IdOf("frameset"),
-                               kHead = IdOf("head"), kHtml = IdOf("html"), kIframe = IdOf("iframe"),
-                               kImage = IdOf("image"), kLi = IdOf("li"), kMath = IdOf("math"),
-                               kMenu = IdOf("menu"), kMeta = IdOf("meta"), kNobr = IdOf("nobr"),
-                               kNoembed = IdOf("noembed"), kNoframes = IdOf("noframes"),
-                               kNoscript = IdOf("noscript"), kOl = IdOf("ol"),
-                               kOptgroup = IdOf("optgroup"), kOption = IdOf("option"),
-                               kP = IdOf("p"), kRb = IdOf("rb"), kRp = IdOf("rp"), kRt = IdOf("rt"),
-                               kRtc = IdOf("rtc"), kSelect = IdOf("select"), kSvg = IdOf("svg"),
-                               kTable = IdOf("table"), kTbody = IdOf("tbody"), kTd = IdOf("td"),
-                               kTfoot = IdOf("tfoot"), kTh = IdOf("th"), kThead = IdOf("thead"),
-                               kTr = IdOf("tr"), kUl = IdOf("ul");
-}  // namespace names
 
 // The tag after an end tag, as far as the rules need it.
 struct NextTag {
@@ -45,22 +26,22 @@ struct NextTag {
 
 class OpenElements {
   public:
-    explicit OpenElements(SafeState& state) : s_(state) {}
+    explicit OpenElements(OpenElementsState& state) : s_(state) {}
 
-    bool Known() const { return !s_.open_lost; }
-    size_t Depth() const { return s_.open; }
-    void Lose() { s_.open_lost = true; }
+    bool Known() const { return !s_.lost; }
+    size_t Depth() const { return s_.depth; }
+    void Lose() { s_.lost = true; }
     // Whether the current node has that name: any name by its key, a known one by its number.
-    bool TopIs(const NameKey& key) const { return s_.open > 0 && At(0) == key; }
-    bool TopIs(std::uint16_t id) const { return s_.open > 0 && IdAt(0) == id; }
+    bool TopIs(const NameKey& key) const { return s_.depth > 0 && At(0) == key; }
+    bool TopIs(std::uint16_t id) const { return s_.depth > 0 && IdAt(0) == id; }
 
     // A start tag of that name (its key, its number, `length` bytes long), its flags and whether
     // it ends in "/>".
     void Start(const NameKey& key, std::uint16_t id, size_t length, std::uint16_t flags,
                bool self_closing) {
         using namespace names;
-        if (s_.open_lost) return;
-        if (length > kLongestKnownName || (s_.open_foreign > 0 && (flags & kKnown) != 0) ||
+        if (s_.lost) return;
+        if (length > kLongestKnownName || (s_.foreign > 0 && (flags & kKnown) != 0) ||
             id == kImage || id == kFrameset || id == kNoscript || id == kIframe || id == kNoembed ||
             id == kNoframes) {
             return Lose();
@@ -69,15 +50,75 @@ class OpenElements {
             // Before the body the parser takes these as they come; later it ignores them.
             if (id == kBody && TopIs(kHead)) Pop();
             const bool fresh =
-                id == kHtml ? s_.open == 0 : s_.open == 0 || (s_.open == 1 && TopIs(kHtml));
+                id == kHtml ? s_.depth == 0 : s_.depth == 0 || (s_.depth == 1 && TopIs(kHtml));
             if (!fresh) return Lose();
             return Push(key, id, flags);
         }
         if (TopIs(kHead) && !HeadContent(id)) {
             return Lose();  // the parser closes head and opens a body nobody wrote
         }
+        CloseBefore(id, flags);
+        if (s_.lost) return;
+        if ((flags & kVoid) != 0 || (self_closing && s_.foreign > 0)) return;
+        Push(key, id, flags);
+    }
+
+    // An end tag of that name: it must close the current node.
+    void End(const NameKey& key) {
+        if (s_.lost) return;
+        if (!TopIs(key)) return Lose();
+        Pop();
+    }
+
+    // Text shown before the body: the parser closes head and opens a body nobody wrote.
+    void Text() {
+        if (TopIs(names::kHead)) Lose();
+    }
+
+    // True when the end tag of the current node, whose name has the number `key` (0 for one
+    // the table does not hold), may be left out before `next`.
+    bool MayLeaveOut(std::uint16_t key, const NextTag& next) const {
+        using namespace names;
+        if (s_.lost || key == 0 || !TopIs(key) || !next.tag || next.id == 0) return false;
+        const std::uint16_t n = next.id;
+        const bool parent_ends = next.end && s_.depth > 1 && IdAt(1) == n;
+        if (!next.end) {
+            if (key == kLi) return n == kLi;
+            if (key == kDt || key == kDd) return n == kDd || n == kDt;
+            // A form start tag is ignored while another form is open, and closes nothing then.
+            if (key == kP) return (next.flags & kClosesP) != 0 && n != kForm;
+            if (key == kTd || key == kTh) return n == kTd || n == kTh;
+            if (key == kTr) return n == kTr;
+            if (key == kThead || key == kTbody) return n == kTbody || n == kTfoot;
+            if (key == kTfoot) return n == kTbody;
+            if (key == kColgroup) return n == kThead || n == kTbody || n == kTfoot || n == kTr;
+            if (key == kCaption) {
+                return n == kCol || n == kColgroup || n == kThead || n == kTbody || n == kTfoot ||
+                       n == kTr || n == kTd || n == kTh;
+            }
+            return false;
+        }
+        if (!parent_ends) return false;
+        if (key == kLi) return n == kUl || n == kOl || n == kMenu;
+        if (key == kDd) return n == kDl || n == kDiv;
+        if (key == kP) return (next.flags & kEndClosesP) != 0;
+        if (key == kTd || key == kTh) return n == kTr;
+        if (key == kTr) return n == kTbody || n == kThead || n == kTfoot || n == kTable;
+        if (key == kTbody || key == kTfoot || key == kColgroup || key == kCaption) {
+            return n == kTable;
+        }
+        return false;
+    }
+
+  private:
+    // What the parser closes, or does that the picture cannot follow, before it opens an
+    // element of that number and flags.
+    void CloseBefore(std::uint16_t id, std::uint16_t flags) {
+        using namespace names;
         if ((flags & kClosesP) != 0) CloseP();
-        if (id == kTable && Has(kP, kScope)) return Lose();  // closes p in some modes only
+        if (id == kTable && Has(kP, kScope)) {
+            return Lose();  // closes p in some modes only
+        }
         if (id == kLi) {
             CloseP();
             CloseItem(kLi, kLi);
@@ -85,7 +126,7 @@ class OpenElements {
             CloseP();
             CloseItem(kDd, kDt);
         } else if ((flags & kHeading) != 0) {
-            if (s_.open > 0 && (s_.open_flags[s_.open - 1] & kHeading) != 0) Pop();
+            if (s_.depth > 0 && (s_.flags[s_.depth - 1] & kHeading) != 0) Pop();
         } else if (id == kTd || id == kTh) {
             PopIfTop(kTd, kTh);
             LoseIfHas(kTd, kTh, kTh);
@@ -116,67 +157,16 @@ class OpenElements {
             LoseIfHas(kRb, kRp, kRt);
             LoseIfHas(kRtc, kRtc, kRtc);
         }
-        if (s_.open_lost) return;
-        if ((flags & kVoid) != 0 || (self_closing && s_.open_foreign > 0)) return;
-        Push(key, id, flags);
     }
 
-    // An end tag of that name: it must close the current node.
-    void End(const NameKey& key) {
-        if (s_.open_lost) return;
-        if (!TopIs(key)) return Lose();
-        Pop();
-    }
-
-    // Text shown before the body: the parser closes head and opens a body nobody wrote.
-    void Text() {
-        if (TopIs(names::kHead)) Lose();
-    }
-
-    // True when the end tag of the current node, whose name has the number `key` (0 for one
-    // the table does not hold), may be left out before `next`.
-    bool MayLeaveOut(std::uint16_t key, const NextTag& next) const {
-        using namespace names;
-        if (s_.open_lost || key == 0 || !TopIs(key) || !next.tag || next.id == 0) return false;
-        const std::uint16_t n = next.id;
-        const bool parent_ends = next.end && s_.open > 1 && IdAt(1) == n;
-        if (!next.end) {
-            if (key == kLi) return n == kLi;
-            if (key == kDt || key == kDd) return n == kDd || n == kDt;
-            // A form start tag is ignored while another form is open, and closes nothing then.
-            if (key == kP) return (next.flags & kClosesP) != 0 && n != kForm;
-            if (key == kTd || key == kTh) return n == kTd || n == kTh;
-            if (key == kTr) return n == kTr;
-            if (key == kThead || key == kTbody) return n == kTbody || n == kTfoot;
-            if (key == kTfoot) return n == kTbody;
-            if (key == kColgroup) return n == kThead || n == kTbody || n == kTfoot || n == kTr;
-            if (key == kCaption) {
-                return n == kCol || n == kColgroup || n == kThead || n == kTbody || n == kTfoot ||
-                       n == kTr || n == kTd || n == kTh;
-            }
-            return false;
-        }
-        if (!parent_ends) return false;
-        if (key == kLi) return n == kUl || n == kOl || n == kMenu;
-        if (key == kDd) return n == kDl || n == kDiv;
-        if (key == kP) return (next.flags & kEndClosesP) != 0;
-        if (key == kTd || key == kTh) return n == kTr;
-        if (key == kTr) return n == kTbody || n == kThead || n == kTfoot || n == kTable;
-        if (key == kTbody || key == kTfoot || key == kColgroup || key == kCaption) {
-            return n == kTable;
-        }
-        return false;
-    }
-
-  private:
     NameKey At(size_t from_top) const {
-        const size_t k = s_.open - 1 - from_top;
+        const size_t k = s_.depth - 1 - from_top;
         NameKey key;
-        key.head = s_.open_head[k];
-        key.tail = s_.open_tail[k];
+        key.head = s_.head[k];
+        key.tail = s_.tail[k];
         return key;
     }
-    std::uint16_t IdAt(size_t from_top) const { return s_.open_id[s_.open - 1 - from_top]; }
+    std::uint16_t IdAt(size_t from_top) const { return s_.id[s_.depth - 1 - from_top]; }
     static bool HeadContent(std::uint16_t id) {
         static constexpr std::uint16_t kHeadNames[] = {
             IdOf("base"),  IdOf("basefont"), IdOf("bgsound"), IdOf("link"),    IdOf("meta"),
@@ -188,32 +178,32 @@ class OpenElements {
     }
 
     void Push(const NameKey& key, std::uint16_t id, std::uint16_t flags) {
-        if (s_.open == SafeState::kOpenMost) return Lose();
-        s_.open_head[s_.open] = key.head;
-        s_.open_tail[s_.open] = key.tail;
-        s_.open_flags[s_.open] = flags;
-        s_.open_id[s_.open] = id;
-        ++s_.open;
-        if (id == names::kSvg || id == names::kMath) ++s_.open_foreign;
+        if (s_.depth == OpenElementsState::kMost) return Lose();
+        s_.head[s_.depth] = key.head;
+        s_.tail[s_.depth] = key.tail;
+        s_.flags[s_.depth] = flags;
+        s_.id[s_.depth] = id;
+        ++s_.depth;
+        if (id == names::kSvg || id == names::kMath) ++s_.foreign;
     }
     void Pop() {
-        --s_.open;
-        const std::uint16_t id = s_.open_id[s_.open];
-        if (id == names::kSvg || id == names::kMath) --s_.open_foreign;
+        --s_.depth;
+        const std::uint16_t id = s_.id[s_.depth];
+        if (id == names::kSvg || id == names::kMath) --s_.foreign;
     }
     void PopIfTop(std::uint16_t a, std::uint16_t b) {
         if (TopIs(a) || TopIs(b)) Pop();
     }
     // True when one of the names is open below the first element whose flags have `stop`.
     bool Has(std::uint16_t name, std::uint16_t stop) const {
-        for (size_t k = 0; k < s_.open; ++k) {
+        for (size_t k = 0; k < s_.depth; ++k) {
             if (IdAt(k) == name) return true;
-            if ((s_.open_flags[s_.open - 1 - k] & stop) != 0) return false;
+            if ((s_.flags[s_.depth - 1 - k] & stop) != 0) return false;
         }
         return false;
     }
     void LoseIfHas(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-        for (size_t k = 0; k < s_.open; ++k) {
+        for (size_t k = 0; k < s_.depth; ++k) {
             const std::uint16_t id = IdAt(k);
             if (id == a || id == b || id == c) return Lose();
             if (id == names::kTable) return;
@@ -227,19 +217,19 @@ class OpenElements {
     // li, dd or dt: closes an open one of the two names when the parser reaches it past
     // elements that are not special (or address, div, p); only the current node is followed.
     void CloseItem(std::uint16_t a, std::uint16_t b) {
-        for (size_t k = 0; k < s_.open; ++k) {
+        for (size_t k = 0; k < s_.depth; ++k) {
             const std::uint16_t id = IdAt(k);
             if (id == a || id == b) {
                 if (k == 0) return Pop();
                 return Lose();
             }
-            const std::uint16_t flags = s_.open_flags[s_.open - 1 - k];
+            const std::uint16_t flags = s_.flags[s_.depth - 1 - k];
             const bool passed = id == names::kAddress || id == names::kDiv || id == names::kP;
             if ((flags & kSpecial) != 0 && !passed) return;
         }
     }
 
-    SafeState& s_;
+    OpenElementsState& s_;
 };
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "engine/site_style.h"
+
+#include <cstddef>
+
+#include "engine/filter_text.h"
+#include "engine/kernels/safe/attributes.h"
+#include "engine/kernels/safe/bytes.h"
+#include "engine/kernels/safe/keepers.h"
+
+namespace tersanova {
+namespace {
+
+using kernels::safe::ForEachAttribute;
+using kernels::safe::IsNoCase;
+using kernels::safe::IsSpace;
+using kernels::safe::StartsNoCase;
+
+// True when a rel value holds the token "stylesheet".
+bool HoldsStylesheet(std::string_view rel) {
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= rel.size(); ++k) {
+        if (k < rel.size() && !IsSpace(rel[k])) continue;
+        if (IsNoCase(rel.data() + from, k - from, "stylesheet")) return true;
+        from = k + 1;
+    }
+    return false;
+}
+
+// The few references an href may hold, made characters.
+std::string Unescaped(std::string_view value) {
+    std::string out;
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        if (value[k] == '&' && value.substr(k, 5) == "&amp;") {
+            out += '&';
+            k += 4;
+        } else {
+            out += value[k];
+        }
+    }
+    while (!out.empty() && IsSpace(out.back())) out.pop_back();
+    std::size_t start = 0;
+    while (start < out.size() && IsSpace(out[start])) ++start;
+    return out.substr(start);
+}
+
+// The href of a <link> tag t[0, n) that links a style sheet; empty when it does not.
+std::string StyleSheetHref(const char* t, std::size_t n) {
+    bool sheet = false;
+    std::string href;
+    ForEachAttribute(
+        t, n,
+        [&](const char* name, std::size_t length, const char* value, std::size_t value_length) {
+            const std::string_view v(value, value_length);
+            if (IsNoCase(name, length, "rel")) sheet = HoldsStylesheet(v);
+            if (IsNoCase(name, length, "href")) href = Unescaped(v);
+            return false;
+        });
+    return sheet ? href : std::string();
+}
+
+// The tag that starts at text[at] ('<'), up to its '>' outside quotes.
+std::size_t TagEnd(std::string_view text, std::size_t at) {
+    char quote = 0;
+    for (std::size_t k = at + 1; k < text.size(); ++k) {
+        const char c = text[k];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return k + 1;
+        }
+    }
+    return text.size();
+}
+
+// The target of the @import at text[at], as written (url(...) or a string).
+std::string ImportTarget(std::string_view text, std::size_t at) {
+    std::size_t k = at + 7;
+    while (k < text.size() && IsSpace(text[k])) ++k;
+    if (StartsNoCase(text.data() + k, text.size() - k, "url(", 4)) k += 4;
+    while (k < text.size() && IsSpace(text[k])) ++k;
+    const char quote = k < text.size() && (text[k] == '"' || text[k] == '\'') ? text[k] : 0;
+    if (quote != 0) ++k;
+    std::size_t end = k;
+    while (end < text.size() &&
+           (quote != 0 ? text[end] != quote
+                       : !IsSpace(text[end]) && text[end] != ')' && text[end] != ';')) {
+        ++end;
+    }
+    return Unescaped(text.substr(k, end - k));
+}
+
+void AddImports(std::string_view text, std::vector<std::string>& out) {
+    for (std::size_t k = text.find('@'); k != std::string_view::npos; k = text.find('@', k + 1)) {
+        if (StartsNoCase(text.data() + k, text.size() - k, "@import", 7)) {
+            out.push_back(ImportTarget(text, k));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LinkedStyleSheets(std::string_view page) {
+    std::vector<std::string> sheets;
+    for (std::size_t k = page.find('<'); k != std::string_view::npos; k = page.find('<', k + 1)) {
+        if (!StartsNoCase(page.data() + k, page.size() - k, "<link", 5)) continue;
+        const std::size_t after = k + 5;
+        if (after < page.size() && !IsSpace(page[after]) && page[after] != '/') continue;
+        const std::size_t end = TagEnd(page, k);
+        std::string href = StyleSheetHref(page.data() + k, end - k);
+        if (!href.empty()) sheets.push_back(std::move(href));
+    }
+    AddImports(page, sheets);
+    return sheets;
+}
+
+StyleSheetRules ReadStyleSheet(std::string_view css) {
+    StyleSheetRules rules;
+    AddImports(css, rules.imports);
+    // Read as a <style> element's contents are: made short first, comments gone.
+    const Text sheet = FilterText(FilterKind::SafeCss, css);
+    rules.keeps_everywhere =
+        kernels::safe::SheetKeepsWhitespace(sheet.data(), sheet.size(), rules.keepers);
+    return rules;
+}
+
+void AddSheet(PageStyle& page, const StyleSheetRules& sheet) {
+    if (sheet.keeps_everywhere) page.keep_all = true;
+    for (std::size_t k = 0; k < sheet.keepers.count && !page.keep_all; ++k) {
+        if (page.keepers.count == WhitespaceKeepers::kMost) {
+            page.keep_all = true;
+            break;
+        }
+        page.keepers.keeper[page.keepers.count++] = sheet.keepers.keeper[k];
+    }
+}
+
+}  // namespace tersanova
