@@ -288,6 +288,8 @@ TEST_F(BatchTest, WindowAnswersWhileAStoreIsHeld) {
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (gate.Held() != 1) return;
         if (ticks++ == 0) {
+            // What the batch told before its store was held (queued to this thread) comes first.
+            QCoreApplication::sendPostedEvents();
             seen.busy = QApplication::overrideCursor() != nullptr &&
                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             seen.compressing = form_.Compressing();
