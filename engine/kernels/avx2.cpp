@@ -33,15 +33,33 @@ TERSANOVA_TARGET inline void CopyOver(char* dst, const char* src, std::size_t le
     }
 }
 
-// UTF-8 checked a block at a time by three nibble lookups on each byte and the one before it.
-TERSANOVA_TARGET inline __m256i Lookup(const tersanova::kernels::utf8::LaneTable& table,
-                                       __m256i nibbles) {
-    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes)),
-                               nibbles);
+// The primitives the UTF-8 check is written over (utf8_block.inc).
+TERSANOVA_TARGET inline Block Back(const char* block, int k) {
+    // Clears the first one, two or three bytes: the block is read as if it began the text.
+    alignas(32) static constexpr std::uint8_t kFrom3[35] = {
+        0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    Block back = Load(block - k);
+    back.half[0] = _mm256_and_si256(
+        back.half[0], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFrom3 + 3 - k)));
+    return back;
 }
 
-TERSANOVA_TARGET inline __m256i Load32(const void* p) {
-    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+TERSANOVA_TARGET inline Block NibbleLookup(const tersanova::kernels::utf8::LaneTable& table,
+                                           const Block& b, bool high) {
+    const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    Block out;
+    for (int k = 0; k < 2; ++k) {
+        const __m256i bytes = high ? _mm256_srli_epi16(b.half[k], 4) : b.half[k];
+        out.half[k] = _mm256_shuffle_epi8(lanes, _mm256_and_si256(bytes, nibble));
+    }
+    return out;
+}
+
+TERSANOVA_TARGET inline Block AndBlocks(const Block& a, const Block& b) {
+    return {{_mm256_and_si256(a.half[0], b.half[0]), _mm256_and_si256(a.half[1], b.half[1])}};
 }
 
 TERSANOVA_TARGET inline __m256i AtLeast(__m256i bytes, unsigned char least) {
@@ -49,50 +67,23 @@ TERSANOVA_TARGET inline __m256i AtLeast(__m256i bytes, unsigned char least) {
     return _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, bound), bytes);
 }
 
-TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t& units,
-                                                 std::size_t& counted) {
-    using namespace tersanova::kernels::utf8;
-    // Clears the first one, two or three bytes: the block is read as if it began the text.
-    alignas(32) static constexpr std::uint8_t kFrom3[35] = {
-        0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    std::uint64_t continuations = 0;
-    std::uint64_t four_bytes = 0;
-    for (int half = 0; half < 2; ++half) {
-        const char* p = block + 32 * half;
-        const __m256i bytes = Load32(p);
-        __m256i prev1 = Load32(p - 1), prev2 = Load32(p - 2), prev3 = Load32(p - 3);
-        if (half == 0) {
-            prev1 = _mm256_and_si256(prev1, Load32(kFrom3 + 2));
-            prev2 = _mm256_and_si256(prev2, Load32(kFrom3 + 1));
-            prev3 = _mm256_and_si256(prev3, Load32(kFrom3));
-        }
-        const __m256i faults = _mm256_and_si256(
-            _mm256_and_si256(
-                Lookup(kFirstHighLanes, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
-                Lookup(kFirstLowLanes, _mm256_and_si256(prev1, nibble))),
-            Lookup(kSecondHighLanes, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
-        const __m256i needs_continuation =
-            _mm256_or_si256(AtLeast(prev2, 0xE0), AtLeast(prev3, 0xF0));
-        const __m256i allowed =
-            _mm256_and_si256(needs_continuation, _mm256_set1_epi8(static_cast<char>(kTwoConts)));
-        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(faults, allowed))) !=
-            0xFFFFFFFFu) {
-            return false;
-        }
-        const auto shift = static_cast<unsigned>(32 * half);
-        continuations |= std::uint64_t{static_cast<unsigned>(
-                             _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes)))}
-                         << shift;
-        four_bytes |=
-            std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(AtLeast(bytes, 0xF0)))}
-            << shift;
-    }
-    counted = CountWholeCharacters(block, continuations, four_bytes, units);
-    return true;
+TERSANOVA_TARGET inline std::uint64_t AtLeastMask(const Block& b, unsigned char least) {
+    return Gather(AtLeast(b.half[0], least), AtLeast(b.half[1], least));
 }
+
+TERSANOVA_TARGET inline std::uint64_t EqualMask(const Block& b, unsigned char value) {
+    return Eq(b, static_cast<char>(value));
+}
+
+TERSANOVA_TARGET inline std::uint64_t NonZeroMask(const Block& b) { return ~Eq(b, 0); }
+
+// Bytes 0x80 to 0xBF.
+TERSANOVA_TARGET inline std::uint64_t ContinuationMask(const Block& b) {
+    const __m256i bound = _mm256_set1_epi8(-64);
+    return Gather(_mm256_cmpgt_epi8(bound, b.half[0]), _mm256_cmpgt_epi8(bound, b.half[1]));
+}
+
+#include "engine/kernels/utf8_block.inc"
 
 }  // namespace
 

@@ -51,44 +51,40 @@ TERSANOVA_TARGET inline std::size_t ExpandBreaks(const char* block, std::uint64_
     return out;
 }
 
-// UTF-8 checked a block at a time by three nibble lookups on each byte and the one before it.
-TERSANOVA_TARGET inline __m512i Lookup(const tersanova::kernels::utf8::LaneTable& table,
-                                       __m512i nibbles) {
-    return _mm512_shuffle_epi8(_mm512_load_si512(table.bytes), nibbles);
+// The primitives the UTF-8 check is written over (utf8_block.inc).
+TERSANOVA_TARGET inline Block Back(const char* block, int k) {
+    return {_mm512_maskz_loadu_epi8(~((std::uint64_t{1} << k) - 1), block - k)};
 }
 
-TERSANOVA_TARGET inline bool CountWellFormedUtf8(const char* block, std::int64_t& units,
-                                                 std::size_t& counted) {
-    using namespace tersanova::kernels::utf8;
-    const __m512i nibble = _mm512_set1_epi8(0x0F);
-    const __m512i bytes = _mm512_loadu_si512(block);
-    // The bytes one, two and three places back, as if the block began the text.
-    const __m512i prev1 = _mm512_maskz_loadu_epi8(~std::uint64_t{1}, block - 1);
-    const __m512i prev2 = _mm512_maskz_loadu_epi8(~std::uint64_t{3}, block - 2);
-    const __m512i prev3 = _mm512_maskz_loadu_epi8(~std::uint64_t{7}, block - 3);
-    const __m512i faults = _mm512_and_si512(
-        _mm512_and_si512(
-            Lookup(kFirstHighLanes, _mm512_and_si512(_mm512_srli_epi16(prev1, 4), nibble)),
-            Lookup(kFirstLowLanes, _mm512_and_si512(prev1, nibble))),
-        Lookup(kSecondHighLanes, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble)));
-    // Where a lead two or three places back asks for a continuation, the only fault allowed is
-    // the continuation after a continuation; elsewhere none is.
-    const std::uint64_t needs_continuation =
-        _mm512_cmpge_epu8_mask(prev2, _mm512_set1_epi8(static_cast<char>(0xE0))) |
-        _mm512_cmpge_epu8_mask(prev3, _mm512_set1_epi8(static_cast<char>(0xF0)));
-    const std::uint64_t any_fault = _mm512_test_epi8_mask(faults, faults);
-    const std::uint64_t two_conts =
-        _mm512_cmpeq_epi8_mask(faults, _mm512_set1_epi8(static_cast<char>(kTwoConts)));
-    if (((any_fault & ~needs_continuation) | (needs_continuation & ~two_conts)) != 0) {
-        return false;
-    }
-    const std::uint64_t continuations =
-        _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xC0)));
-    const std::uint64_t four_bytes =
-        _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xF0)));
-    counted = CountWholeCharacters(block, continuations, four_bytes, units);
-    return true;
+TERSANOVA_TARGET inline Block NibbleLookup(const tersanova::kernels::utf8::LaneTable& table,
+                                           const Block& b, bool high) {
+    const __m512i bytes = high ? _mm512_srli_epi16(b.bytes, 4) : b.bytes;
+    return {_mm512_shuffle_epi8(_mm512_load_si512(table.bytes),
+                                _mm512_and_si512(bytes, _mm512_set1_epi8(0x0F)))};
 }
+
+TERSANOVA_TARGET inline Block AndBlocks(const Block& a, const Block& b) {
+    return {_mm512_and_si512(a.bytes, b.bytes)};
+}
+
+TERSANOVA_TARGET inline std::uint64_t AtLeastMask(const Block& b, unsigned char least) {
+    return _mm512_cmpge_epu8_mask(b.bytes, _mm512_set1_epi8(static_cast<char>(least)));
+}
+
+TERSANOVA_TARGET inline std::uint64_t EqualMask(const Block& b, unsigned char value) {
+    return _mm512_cmpeq_epi8_mask(b.bytes, _mm512_set1_epi8(static_cast<char>(value)));
+}
+
+TERSANOVA_TARGET inline std::uint64_t NonZeroMask(const Block& b) {
+    return _mm512_test_epi8_mask(b.bytes, b.bytes);
+}
+
+// Bytes 0x80 to 0xBF.
+TERSANOVA_TARGET inline std::uint64_t ContinuationMask(const Block& b) {
+    return _mm512_cmplt_epi8_mask(b.bytes, _mm512_set1_epi8(static_cast<char>(0xC0)));
+}
+
+#include "engine/kernels/utf8_block.inc"
 
 }  // namespace
 
