@@ -194,8 +194,8 @@ bool RunBatch(std::span<const FileJob> jobs, const FileSettings& settings,
                 const bool stores = job.output == FileJob::Output::InPlace ||
                                     job.output == FileJob::Output::Mirror ||
                                     job.output == FileJob::Output::Nowhere;
-                row.left_alone =
-                    job.keep_as_is || (stores && SavesTooLittle(row, options.min_saving));
+                row.left_alone = row.left_alone || job.keep_as_is ||
+                                 (stores && SavesTooLittle(row, options.min_saving));
                 if (row.left_alone) {
                     ShowAsLeftAlone(row, settings);
                 }

@@ -23,6 +23,13 @@ constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kLeftAloneMark = "left alone";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
+// The note on a row left alone: "left alone", and why where a filter could not read the file.
+std::string NoteOf(const FileRow& row) {
+    std::string note(kLeftAloneMark);
+    if (!row.why_left_alone.empty()) note += ": " + row.why_left_alone;
+    return note;
+}
+
 // The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
 // when it is not valid UTF-8, so that no two names give the same entry.
 std::string JsonPathFields(std::string_view path) {
@@ -158,7 +165,7 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         return {};
     }
     std::vector<Cells> lines;
-    std::vector<bool> left_alone{false};
+    std::vector<std::string> notes{""};
     lines.push_back({});
     for (std::size_t c = 0; c < kHeaders.size(); ++c) {
         lines.back()[c] = std::string(kHeaders[c]);
@@ -168,9 +175,9 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         cells[0] = ForTerminal(cells[0]);
         cells[1] = ForTerminal(cells[1]);
         lines.push_back(std::move(cells));
-        left_alone.push_back(row.left_alone);
+        notes.push_back(row.left_alone ? ForTerminal(NoteOf(row)) : "");
     }
-    left_alone.push_back(false);
+    notes.push_back("");
     const bool noted =
         std::any_of(rows.begin(), rows.end(), [](const FileRow& row) { return row.left_alone; });
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
@@ -195,7 +202,7 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
             line += kRightAligned[c] ? padding + cells[c] : cells[c] + padding;
         }
         if (noted) {
-            line += l == 0 ? "  Note" : left_alone[l] ? "  " + std::string(kLeftAloneMark) : "";
+            line += l == 0 ? "  Note" : notes[l].empty() ? "" : "  " + notes[l];
         }
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
@@ -221,7 +228,11 @@ std::string TsvLine(const FileRow& row) {
     }
     if (row.left_alone) {
         out += '\t';
-        out += kLeftAloneMark;
+        for (const char ch : NoteOf(row)) {
+            if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
+                out += ch;
+            }
+        }
     }
     out += '\n';
     return out;
@@ -264,7 +275,10 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         AppendJsonFields(out, {row.size_in, row.size_out, row.release_size, row.ratio, row.bytes_in,
                                row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
-        out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false") + "}";
+        out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false");
+        if (!row.why_left_alone.empty())
+            out += ",\"why_left_alone\":" + JsonString(row.why_left_alone);
+        out += '}';
     }
     out += rows.empty() ? "],\n" : "\n],\n";
     out += "\"failed\":[";

@@ -24,6 +24,9 @@ struct FileRow {
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
     bool left_alone = false;
+    // Why a filter left the text as it was, where it could not read it ("not read as
+    // JavaScript: ..."); empty otherwise.
+    std::string why_left_alone;
 };
 
 // The row of a file whose text counted in_count before and out_count after compression.

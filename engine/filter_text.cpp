@@ -1,14 +1,25 @@
 #include "engine/filter_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/large_text.h"
+#include "engine/script/js_filter.h"
+#include "engine/script/json_filter.h"
 
 namespace tersanova {
 
 FilterState StartOf(FilterKind kind) {
     FilterState state;
-    state.safe.xml_file = kind == FilterKind::SafeXml;
+    state.safe.xml_file = kind == FilterKind::SafeXml || kind == FilterKind::SafeSvg;
+    if (kind == FilterKind::SafeSvg) {
+        // SVG shows the whitespace of its text elements: from the first one on, it is kept.
+        for (const std::string_view name : {"text", "tspan", "textpath"}) {
+            SafeState::Keeper& keeper = state.safe.keeper[state.safe.keepers++];
+            keeper.length = static_cast<std::uint8_t>(name.size());
+            std::memcpy(keeper.name, name.data(), name.size());
+        }
+    }
     return state;
 }
 
@@ -19,7 +30,17 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
             return FilterMarkupPiece(src, n, dst, state.markup, last);
         case FilterKind::SafeMarkup:
         case FilterKind::SafeXml:
+        case FilterKind::SafeSvg:
             return ActiveSafeKernel().markup(src, n, dst, state.safe, last);
+        case FilterKind::SafeScript:
+        case FilterKind::SafeJson: {
+            if (!last) return {0, 0};
+            const ReadResult result = kind == FilterKind::SafeScript ? FilterJavaScript(src, n, dst)
+                                                                     : FilterJson(src, n, dst);
+            state.unreadable = result.unreadable;
+            state.unreadable_line = result.line;
+            return {n, result.written};
+        }
         case FilterKind::SafeCss:
             return ActiveSafeKernel().css(src, n, dst, state.safe, last);
         case FilterKind::Unchanged:
@@ -29,11 +50,23 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
     return {n, n};
 }
 
-Text FilterText(FilterKind kind, std::string_view text) {
-    if (kind == FilterKind::Unchanged) return Text(text);
-    Text out = LargeText(text.size());
+Text FilterText(FilterKind kind, std::string_view text) { return FilterWholeText(kind, text).text; }
+
+FilteredText FilterWholeText(FilterKind kind, std::string_view text) {
+    FilteredText out;
+    if (kind == FilterKind::Unchanged) {
+        out.text = Text(text);
+        return out;
+    }
+    out.text = LargeText(text.size());
     FilterState state = StartOf(kind);
-    out.resize(FilterPiece(kind, text.data(), text.size(), out.data(), state, true).written);
+    out.text.resize(
+        FilterPiece(kind, text.data(), text.size(), out.text.data(), state, true).written);
+    if (state.unreadable != nullptr) {
+        out.unreadable = std::string("not read as ") +
+                         (kind == FilterKind::SafeJson ? "JSON" : "JavaScript") + ": " +
+                         state.unreadable + " on line " + std::to_string(state.unreadable_line);
+    }
     return out;
 }
 

@@ -1,0 +1,437 @@
+#include "engine/script/js_lexer.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/script/js_chars.h"
+
+namespace tersanova::script {
+namespace {
+
+bool StartsWith(std::string_view s, std::size_t at, std::string_view prefix) {
+    return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
+}
+
+bool ContainsNoCase(std::string_view s, std::string_view lower_needle) {
+    if (s.size() < lower_needle.size()) return false;
+    for (std::size_t k = 0; k + lower_needle.size() <= s.size(); ++k) {
+        std::size_t j = 0;
+        while (j < lower_needle.size()) {
+            char c = s[k + j];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != lower_needle[j]) break;
+            ++j;
+        }
+        if (j == lower_needle.size()) return true;
+    }
+    return false;
+}
+
+bool HoldsLineBreak(std::string_view s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        bool line_break = false;
+        if (IsAsciiLineBreak(s[k])) return true;
+        if (static_cast<unsigned char>(s[k]) >= 0x80 &&
+            WideSpaceLength(s.data() + k, s.size() - k, line_break) > 0 && line_break) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
+    for (const std::string_view w : words) {
+        if (word == w) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t PunctuatorLength(const char* p, std::size_t n, bool division) {
+    // Longest first: the tokenizer takes the longest punctuator that fits.
+    static constexpr std::string_view kLong[] = {">>>=",
+                                                 "...",
+                                                 "===",
+                                                 "!==",
+                                                 "**=",
+                                                 "<<=",
+                                                 ">>=",
+                                                 ">>>",
+                                                 "&&=",
+                                                 "||=",
+                                                 "??"
+                                                 "=",
+                                                 "=>",
+                                                 "==",
+                                                 "!=",
+                                                 "<=",
+                                                 ">=",
+                                                 "&&",
+                                                 "||",
+                                                 "??",
+                                                 "?.",
+                                                 "++",
+                                                 "--",
+                                                 "+=",
+                                                 "-=",
+                                                 "*=",
+                                                 "/=",
+                                                 "%=",
+                                                 "&=",
+                                                 "|=",
+                                                 "^=",
+                                                 "<<",
+                                                 ">>",
+                                                 "**"};
+    for (const std::string_view punctuator : kLong) {
+        if (n < punctuator.size() || std::memcmp(p, punctuator.data(), punctuator.size()) != 0) {
+            continue;
+        }
+        if (punctuator == "?." && n > 2 && IsDigit(p[2])) continue;  // a ? .5 : b
+        if (punctuator[0] == '/' && !division) continue;
+        return punctuator.size();
+    }
+    if (n == 0 || std::strchr("{}()[];,<>+-*/%&|^!~?:=.@", p[0]) == nullptr || p[0] == '\0') {
+        return 0;
+    }
+    return p[0] == '/' && !division ? 0 : 1;
+}
+
+Lexer::Lexer(std::string_view text, LexerOptions options) : s_(text), options_(options) {}
+
+Gap Lexer::SkipGap() {
+    Gap gap;
+    const std::size_t begin = i_;
+    const std::size_t n = s_.size();
+    while (i_ < n && error_ == nullptr) {
+        const char c = s_[i_];
+        if (IsAsciiSpace(c)) {
+            ++i_;
+        } else if (IsAsciiLineBreak(c)) {
+            gap.line = true;
+            line_start_ = true;
+            ++i_;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            bool line_break = false;
+            const std::size_t length = WideSpaceLength(s_.data() + i_, n - i_, line_break);
+            if (length == 0) break;
+            gap.wide = true;
+            gap.line = gap.line || line_break;
+            line_start_ = line_start_ || line_break;
+            i_ += length;
+        } else if (c == '/' && StartsWith(s_, i_, "/*")) {
+            const std::size_t close = s_.find("*/", i_ + 2);
+            if (close == std::string_view::npos) {
+                Fail("an unterminated comment", i_);
+                break;
+            }
+            if (IsKeptComment(i_, close + 2, true)) break;
+            if (HoldsLineBreak(s_.substr(i_, close - i_))) {
+                gap.line = true;
+                line_start_ = true;
+            }
+            i_ = close + 2;
+        } else if (c == '/' && StartsWith(s_, i_, "//")) {
+            std::size_t end = i_ + 2;
+            while (end < n && !IsAsciiLineBreak(s_[end])) {
+                bool line_break = false;
+                if (static_cast<unsigned char>(s_[end]) >= 0x80 &&
+                    WideSpaceLength(s_.data() + end, n - end, line_break) > 0 && line_break) {
+                    break;
+                }
+                ++end;
+            }
+            if (IsKeptComment(i_, end, false)) break;
+            i_ = end;
+        } else {
+            break;
+        }
+    }
+    gap.text = s_.substr(begin, i_ - begin);
+    gap.space = !gap.text.empty();
+    return gap;
+}
+
+bool Lexer::IsKeptComment(std::size_t begin, std::size_t end, bool block) const {
+    const std::string_view text = s_.substr(begin, end - begin);
+    if (block && (StartsWith(text, 0, "/*!") || StartsWith(text, 0, "/*@"))) return true;
+    if (!block && StartsWith(text, 0, "//@")) return true;
+    if (!block && StartsWith(text, 0, "//#") && text.size() > 3 &&
+        (text[3] == ' ' || text[3] == '\t') &&
+        (StartsWith(text, 4, "sourceMappingURL=") || StartsWith(text, 4, "sourceURL="))) {
+        return true;
+    }
+    // The page's parser reads these in a script's text (they decide where it ends).
+    return options_.inline_script &&
+           (ContainsNoCase(text, "<!--") || ContainsNoCase(text, "-->") ||
+            ContainsNoCase(text, "<script") || ContainsNoCase(text, "</script"));
+}
+
+Token Lexer::Fail(const char* why, std::size_t at) {
+    if (error_ == nullptr) {
+        error_ = why;
+        error_at_ = at;
+    }
+    return {};
+}
+
+Token Lexer::Take(TokenKind kind, std::size_t begin) {
+    const Token token{kind, s_.substr(begin, i_ - begin)};
+    if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return token;
+    last_after_dot_ =
+        last_.kind == TokenKind::Punctuator && (last_.text == "." || last_.text == "?.");
+    last_ = token;
+    line_start_ = false;
+    return token;
+}
+
+bool Lexer::AfterKeyword(std::initializer_list<std::string_view> words) const {
+    return last_.kind == TokenKind::Word && !last_after_dot_ && IsOneOf(last_.text, words);
+}
+
+bool Lexer::RegexAllowed() const {
+    switch (last_.kind) {
+        case TokenKind::End:
+        case TokenKind::TemplateOpen:
+            return true;
+        case TokenKind::Punctuator:
+            if (last_.text == ")" || last_.text == "]" || last_.text == "}") return closed_block_;
+            return last_.text != "++" && last_.text != "--";
+        case TokenKind::Word:
+            return AfterKeyword({"return", "typeof", "instanceof", "in", "new", "delete", "void",
+                                 "throw", "case", "do", "else", "yield", "await", "extends"});
+        default:
+            return false;
+    }
+}
+
+Token Lexer::Next() {
+    if (error_ != nullptr) return {};
+    const std::size_t n = s_.size();
+    const std::size_t begin = i_;
+    if (i_ >= n) {
+        if (!open_.empty()) return Fail("brackets that do not pair", n);
+        return {};
+    }
+    const char c = s_[i_];
+    const char next = i_ + 1 < n ? s_[i_ + 1] : '\0';
+    if (c == '/' && next == '*') {
+        i_ = s_.find("*/", i_ + 2) + 2;  // SkipGap found its end
+        const bool line_break = HoldsLineBreak(s_.substr(begin, i_ - begin));
+        const Token token = Take(TokenKind::KeptComment, begin);
+        line_start_ = line_start_ || line_break;
+        return token;
+    }
+    const bool hashbang = i_ == 0 && c == '#' && next == '!';
+    const bool html_comment =
+        StartsWith(s_, i_, "<!--") || (line_start_ && StartsWith(s_, i_, "-->"));
+    if ((c == '/' && next == '/') || hashbang || html_comment) return ReadLine(begin);
+    if (c == '"' || c == '\'') return ReadString();
+    if (c == '`') {
+        ++i_;
+        return ReadTemplate(begin);
+    }
+    if (IsDigit(c) || (c == '.' && IsDigit(next))) return ReadNumber();
+    if (c == '#' && next != '\0' && IsWordByte(next) && !IsDigit(next)) {
+        ++i_;
+        return ReadWord(begin);
+    }
+    if (IsWordByte(c)) return ReadWord(begin);
+    if (c == '/' && RegexAllowed()) return ReadRegex();
+    if (c == '}' && !open_.empty() && open_.back() == Open::Substitution) {
+        open_.pop_back();
+        ++i_;
+        return ReadTemplate(begin);
+    }
+    return ReadPunctuator();
+}
+
+Token Lexer::ReadWord(std::size_t begin) {
+    const std::size_t n = s_.size();
+    while (i_ < n) {
+        const char c = s_[i_];
+        if (c == '\\') {
+            if (i_ + 1 >= n || s_[i_ + 1] != 'u')
+                return Fail("a character no token starts with", i_);
+            i_ += 2;
+            if (i_ < n && s_[i_] == '{') {
+                const std::size_t close = s_.find('}', i_);
+                if (close == std::string_view::npos) return Fail("an unterminated escape", i_);
+                i_ = close + 1;
+            } else {
+                for (int k = 0; k < 4 && i_ < n && IsWordByte(s_[i_]) && s_[i_] != '\\'; ++k) ++i_;
+            }
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            bool line_break = false;
+            if (WideSpaceLength(s_.data() + i_, n - i_, line_break) > 0) break;
+            i_ += CharacterLength(s_.data() + i_, n - i_);
+        } else if (IsWordByte(c)) {
+            ++i_;
+        } else {
+            break;
+        }
+    }
+    return Take(TokenKind::Word, begin);
+}
+
+Token Lexer::ReadNumber() {
+    const std::size_t begin = i_;
+    const std::size_t n = s_.size();
+    const bool radix = s_[i_] == '0' && i_ + 1 < n &&
+                       std::strchr("xXbBoO", s_[i_ + 1]) != nullptr && s_[i_ + 1] != '\0';
+    ++i_;
+    while (i_ < n) {
+        const char c = s_[i_];
+        const char before = s_[i_ - 1];
+        if ((IsWordByte(c) && c != '\\' && static_cast<unsigned char>(c) < 0x80) || c == '.') {
+            ++i_;
+        } else if ((c == '+' || c == '-') && (before == 'e' || before == 'E') && !radix) {
+            ++i_;
+        } else {
+            break;
+        }
+    }
+    return Take(TokenKind::Number, begin);
+}
+
+Token Lexer::ReadString() {
+    const std::size_t begin = i_;
+    const char quote = s_[i_++];
+    const std::size_t n = s_.size();
+    while (i_ < n) {
+        const char c = s_[i_];
+        if (c == quote) {
+            ++i_;
+            return Take(TokenKind::String, begin);
+        }
+        if (IsAsciiLineBreak(c)) break;
+        if (c == '\\') {
+            // An escape, or a line continuation (CR LF counts as one line terminator).
+            i_ += i_ + 2 < n && s_[i_ + 1] == '\r' && s_[i_ + 2] == '\n' ? 3 : 2;
+        } else {
+            ++i_;
+        }
+    }
+    return Fail("an unterminated string", begin);
+}
+
+Token Lexer::ReadTemplate(std::size_t begin) {
+    const std::size_t n = s_.size();
+    while (i_ < n) {
+        const char c = s_[i_];
+        if (c == '\\') {
+            i_ += 2;
+        } else if (c == '`') {
+            ++i_;
+            return Take(TokenKind::Template, begin);
+        } else if (c == '$' && i_ + 1 < n && s_[i_ + 1] == '{') {
+            i_ += 2;
+            open_.push_back(Open::Substitution);
+            return Take(TokenKind::TemplateOpen, begin);
+        } else {
+            ++i_;
+        }
+    }
+    return Fail("an unterminated template literal", begin);
+}
+
+Token Lexer::ReadRegex() {
+    const std::size_t begin = i_++;
+    const std::size_t n = s_.size();
+    bool in_class = false;
+    while (true) {
+        if (i_ >= n) return Fail("an unterminated regular expression", begin);
+        const char c = s_[i_];
+        bool line_break = IsAsciiLineBreak(c);
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            WideSpaceLength(s_.data() + i_, n - i_, line_break);
+        }
+        if (line_break) return Fail("an unterminated regular expression", begin);
+        if (c == '\\') {
+            if (i_ + 1 >= n || IsAsciiLineBreak(s_[i_ + 1])) {
+                return Fail("an unterminated regular expression", begin);
+            }
+            i_ += 2;
+            continue;
+        }
+        ++i_;
+        if (c == '[') {
+            in_class = true;
+        } else if (c == ']') {
+            in_class = false;
+        } else if (c == '/' && !in_class) {
+            break;
+        }
+    }
+    while (i_ < n && IsWordByte(s_[i_]) && static_cast<unsigned char>(s_[i_]) < 0x80 &&
+           s_[i_] != '\\') {
+        ++i_;  // flags
+    }
+    return Take(TokenKind::Regex, begin);
+}
+
+bool Lexer::Close(Open a, Open b, Open& closed) {
+    if (open_.empty() || (open_.back() != a && open_.back() != b)) return false;
+    closed = open_.back();
+    open_.pop_back();
+    return true;
+}
+
+Token Lexer::ReadPunctuator() {
+    const std::size_t begin = i_;
+    const std::size_t length = PunctuatorLength(s_.data() + i_, s_.size() - i_, true);
+    if (length == 0) return Fail("a character no token starts with", i_);
+    const char c = s_[i_];
+    Open closed = Open::Paren;
+    if (c == '(') {
+        open_.push_back(AfterKeyword({"if", "while", "for", "with"}) ? Open::ParenThenRegex
+                                                                     : Open::Paren);
+    } else if (c == '[') {
+        open_.push_back(Open::Bracket);
+    } else if (c == '{') {
+        // An object literal where an expression is expected; a block (or a body) elsewhere.
+        bool object = false;
+        if (last_.kind == TokenKind::TemplateOpen) {
+            object = true;
+        } else if (last_.kind == TokenKind::Punctuator) {
+            object = !IsOneOf(last_.text, {")", "]", "}", ";", "{", "=>", "++", "--"});
+        } else if (last_.kind == TokenKind::Word) {
+            object = AfterKeyword({"return", "typeof", "case", "in", "instanceof", "new", "delete",
+                                   "void", "throw", "yield", "await"});
+        }
+        open_.push_back(object ? Open::Object : Open::Block);
+    } else if (c == ')') {
+        if (!Close(Open::Paren, Open::ParenThenRegex, closed)) {
+            return Fail("brackets that do not pair", i_);
+        }
+        closed_block_ = closed == Open::ParenThenRegex;
+    } else if (c == ']') {
+        if (!Close(Open::Bracket, Open::Bracket, closed)) {
+            return Fail("brackets that do not pair", i_);
+        }
+        closed_block_ = false;
+    } else if (c == '}') {
+        if (!Close(Open::Block, Open::Object, closed)) {
+            return Fail("brackets that do not pair", i_);
+        }
+        closed_block_ = closed == Open::Block;
+    }
+    i_ += length;
+    return Take(TokenKind::Punctuator, begin);
+}
+
+Token Lexer::ReadLine(std::size_t begin) {
+    const std::size_t n = s_.size();
+    while (i_ < n && !IsAsciiLineBreak(s_[i_])) {
+        bool line_break = false;
+        if (static_cast<unsigned char>(s_[i_]) >= 0x80 &&
+            WideSpaceLength(s_.data() + i_, n - i_, line_break) > 0 && line_break) {
+            break;
+        }
+        ++i_;
+    }
+    return Take(TokenKind::KeptLine, begin);
+}
+
+}  // namespace tersanova::script
