@@ -22,6 +22,7 @@ class Writer {
         n_ += text.size();
     }
     std::size_t Size() const { return n_; }
+    std::string_view Written() const { return {dst_, n_}; }
 
   private:
     char* dst_;
@@ -69,7 +70,8 @@ void PutGap(const Gap& gap, const Token& before, const Token& after, bool inline
     if (!IsComment(before) && !IsComment(after)) {
         // Beside a comment that stays the gap stays too, as one character.
         line = line && script::LineBreakMatters(before, after);
-        space = !line && script::MustSeparate(before, after, inline_script);
+        space = !line && (script::MustSeparate(before, after) ||
+                          script::JoinsIntoMarker(out.Written(), after.text, inline_script));
     }
     if (gap.wide) {
         PutWide(gap, line, out);

@@ -1,5 +1,6 @@
 #include "engine/script/js_spacing.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -7,6 +8,8 @@
 
 namespace tersanova::script {
 namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> texts) {
     for (const std::string_view t : texts) {
@@ -17,18 +20,47 @@ bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> text
 
 }  // namespace
 
-bool MustSeparate(const Token& a, const Token& b, bool inline_script) {
+bool MustSeparate(const Token& a, const Token& b) {
     const char last = a.text.back();
     const char first = b.text.front();
     if (IsWordByte(last) && (IsWordByte(first) || first == '#')) return true;
-    if (a.kind == TokenKind::Number && first == '.') return true;
+    if (a.kind == TokenKind::Number &&
+        (first == '.' || IsWordByte(first) ||
+         ((last == 'e' || last == 'E') && (first == '+' || first == '-')))) {
+        return true;
+    }
     if (last == '/' && (first == '/' || first == '*')) return true;
-    if (last == '<' && (first == '!' || inline_script)) return true;
-    if (last == '-' && first == '>') return true;
+    // a . 5 is no .5, and . . . no spread ("..." is the one punctuator whose start is none)
+    if (last == '.' && (IsDigit(first) || first == '.')) return true;
+    if (a.kind == TokenKind::Regex && IsWordByte(first)) return true;  // /re/ in b: no flags
     if (a.kind == TokenKind::Punctuator) {
         std::string joined(a.text);
         joined.append(b.text.substr(0, 3));
-        return PunctuatorLength(joined.data(), joined.size(), true) > a.text.size();
+        return PunctuatorLength(joined.data(), joined.size(), true) != a.text.size();
+    }
+    return false;
+}
+
+bool JoinsIntoMarker(std::string_view written, std::string_view next, bool inline_script) {
+    constexpr std::size_t kLongest = 8;  // "</script"
+    const std::string_view markers[] = {"<!--", "-->", "<script", "</script"};
+    const std::string_view tail =
+        written.substr(written.size() - std::min(written.size(), kLongest));
+    std::string joined(tail);
+    joined.append(next.substr(0, kLongest + 1));
+    const bool next_whole = next.size() <= kLongest + 1;
+    for (std::size_t at = 0; at < tail.size(); ++at) {
+        for (const std::string_view marker : markers) {
+            if (marker[1] != '!' && marker[0] != '-' && !inline_script) continue;
+            if (at + marker.size() <= tail.size()) continue;  // written already, not by the join
+            std::size_t k = 0;
+            while (k < marker.size() && at + k < joined.size() &&
+                   Lower(joined[at + k]) == marker[k]) {
+                ++k;
+            }
+            // Whole, or cut short only by the end of `next`, which more tokens may follow.
+            if (k == marker.size() || (at + k == joined.size() && next_whole)) return true;
+        }
     }
     return false;
 }

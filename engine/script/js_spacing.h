@@ -8,9 +8,14 @@
 namespace tersanova::script {
 
 // Whether a and b, written with nothing between them, would be read otherwise: as one token
-// (a + +b, 1 .x, a - -b), as a comment (a / /re/), as an HTML-like comment (a < !--b, a-- >b),
-// or, in a script inside a page, as the start of a tag the page's parser reads ("<script").
-bool MustSeparate(const Token& a, const Token& b, bool inline_script);
+// (a + +b, 1 .x, a - -b, a ?. 5) or as a comment (a / /re/).
+bool MustSeparate(const Token& a, const Token& b);
+
+// Whether `next`, written right after the output so far (of which `written` is the end), would
+// make or begin a marker across the join: an HTML-like comment ("<!--", "-->": a < !--b,
+// a-- >b) or, in a script inside a page, a tag the page's parser reads ("<script", "</script",
+// without regard to case).
+bool JoinsIntoMarker(std::string_view written, std::string_view next, bool inline_script);
 
 // Whether a line break between a and b may change how the script is read: automatic semicolon
 // insertion, the productions that allow no line break (after return, break, continue, throw,

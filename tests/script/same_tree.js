@@ -75,6 +75,7 @@ let bytesIn = 0;
 let bytesOut = 0;
 const differing = [];
 folders.forEach((folder, k) => {
+    if (!fs.existsSync(folder)) return;  // a package not installed
     const out = path.join(work, String(k));
     fs.rmSync(out, { recursive: true, force: true });
     execFileSync(cli, ['-q', '-r', '--no-sync', '--types=js,mjs,cjs', '-o', out, folder]);
