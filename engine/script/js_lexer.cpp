@@ -1,5 +1,6 @@
 #include "engine/script/js_lexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -41,7 +42,7 @@ bool HoldsLineBreak(std::string_view s) {
 
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     for (const std::string_view w : words) {
-        if (word == w) return true;
+        if (w.size() == word.size() && std::equal(w.begin(), w.end(), word.begin())) return true;
     }
     return false;
 }
@@ -49,53 +50,57 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> word
 }  // namespace
 
 std::size_t PunctuatorLength(const char* p, std::size_t n, bool division) {
-    // Longest first: the tokenizer takes the longest punctuator that fits.
-    static constexpr std::string_view kLong[] = {">>>=",
-                                                 "...",
-                                                 "===",
-                                                 "!==",
-                                                 "**=",
-                                                 "<<=",
-                                                 ">>=",
-                                                 ">>>",
-                                                 "&&=",
-                                                 "||=",
-                                                 "??"
-                                                 "=",
-                                                 "=>",
-                                                 "==",
-                                                 "!=",
-                                                 "<=",
-                                                 ">=",
-                                                 "&&",
-                                                 "||",
-                                                 "??",
-                                                 "?.",
-                                                 "++",
-                                                 "--",
-                                                 "+=",
-                                                 "-=",
-                                                 "*=",
-                                                 "/=",
-                                                 "%=",
-                                                 "&=",
-                                                 "|=",
-                                                 "^=",
-                                                 "<<",
-                                                 ">>",
-                                                 "**"};
-    for (const std::string_view punctuator : kLong) {
-        if (n < punctuator.size() || std::memcmp(p, punctuator.data(), punctuator.size()) != 0) {
-            continue;
-        }
-        if (punctuator == "?." && n > 2 && IsDigit(p[2])) continue;  // a ? .5 : b
-        if (punctuator[0] == '/' && !division) continue;
-        return punctuator.size();
+    // The longest punctuator that fits, as the tokenizer takes it.
+    const auto at = [&](std::size_t k) { return k < n ? p[k] : '\0'; };
+    const char c = at(0);
+    switch (c) {
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case ';':
+        case ',':
+        case '~':
+        case ':':
+        case '@':
+            return 1;
+        case '.':
+            return at(1) == '.' && at(2) == '.' ? 3 : 1;
+        case '?':
+            if (at(1) == '?') return at(2) == '=' ? 3 : 2;
+            return at(1) == '.' && !IsDigit(at(2)) ? 2 : 1;  // a ? .5 : b
+        case '=':
+        case '!':
+            if (at(1) == '=') return at(2) == '=' ? 3 : 2;
+            return c == '=' && at(1) == '>' ? 2 : 1;
+        case '+':
+        case '-':
+            return at(1) == c || at(1) == '=' ? 2 : 1;
+        case '%':
+        case '^':
+            return at(1) == '=' ? 2 : 1;
+        case '/':
+            if (!division) return 0;
+            return at(1) == '=' ? 2 : 1;
+        case '*':
+        case '&':
+        case '|':
+            if (at(1) == c) return at(2) == '=' ? 3 : 2;  // **, **=, &&, &&=, ||, ||=
+            return at(1) == '=' ? 2 : 1;
+        case '<':
+            if (at(1) == '<') return at(2) == '=' ? 3 : 2;
+            return at(1) == '=' ? 2 : 1;
+        case '>':
+            if (at(1) == '>') {
+                if (at(2) == '>') return at(3) == '=' ? 4 : 3;
+                return at(2) == '=' ? 3 : 2;
+            }
+            return at(1) == '=' ? 2 : 1;
+        default:
+            return 0;
     }
-    if (n == 0 || std::strchr("{}()[];,<>+-*/%&|^!~?:=.@", p[0]) == nullptr || p[0] == '\0') {
-        return 0;
-    }
-    return p[0] == '/' && !division ? 0 : 1;
 }
 
 Lexer::Lexer(std::string_view text, LexerOptions options) : s_(text), options_(options) {}
@@ -179,8 +184,7 @@ Token Lexer::Fail(const char* why, std::size_t at) {
 Token Lexer::Take(TokenKind kind, std::size_t begin) {
     const Token token{kind, s_.substr(begin, i_ - begin)};
     if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return token;
-    last_after_dot_ =
-        last_.kind == TokenKind::Punctuator && (last_.text == "." || last_.text == "?.");
+    last_after_dot_ = last_.kind == TokenKind::Punctuator && IsOneOf(last_.text, {".", "?."});
     last_ = token;
     line_start_ = false;
     return token;
@@ -196,8 +200,8 @@ bool Lexer::RegexAllowed() const {
         case TokenKind::TemplateOpen:
             return true;
         case TokenKind::Punctuator:
-            if (last_.text == ")" || last_.text == "]" || last_.text == "}") return closed_block_;
-            return last_.text != "++" && last_.text != "--";
+            if (IsOneOf(last_.text, {")", "]", "}"})) return closed_block_;
+            return !IsOneOf(last_.text, {"++", "--"});
         case TokenKind::Word:
             return AfterKeyword({"return", "typeof", "instanceof", "in", "new", "delete", "void",
                                  "throw", "case", "do", "else", "yield", "await", "extends"});
