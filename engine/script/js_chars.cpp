@@ -21,6 +21,13 @@ std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break) {
     return 0;
 }
 
+bool StartsLineBreak(const char* p, std::size_t n) {
+    if (IsAsciiLineBreak(p[0])) return true;
+    bool line_break = false;
+    return static_cast<unsigned char>(p[0]) >= 0x80 && WideSpaceLength(p, n, line_break) > 0 &&
+           line_break;
+}
+
 std::size_t CharacterLength(const char* p, std::size_t n) {
     const auto lead = static_cast<unsigned char>(p[0]);
     const std::size_t length = lead < 0xC2   ? 1

@@ -23,6 +23,9 @@ inline bool IsWordByte(char c) {
 // line_break tells which of the two it is.
 std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break);
 
+// Whether a line terminator starts at p: LF, CR, U+2028 or U+2029.
+bool StartsLineBreak(const char* p, std::size_t n);
+
 // The length of the UTF-8 character that starts at p; 1 for a byte that starts none.
 std::size_t CharacterLength(const char* p, std::size_t n);
 

@@ -30,12 +30,7 @@ bool ContainsNoCase(std::string_view s, std::string_view lower_needle) {
 
 bool HoldsLineBreak(std::string_view s) {
     for (std::size_t k = 0; k < s.size(); ++k) {
-        bool line_break = false;
-        if (IsAsciiLineBreak(s[k])) return true;
-        if (static_cast<unsigned char>(s[k]) >= 0x80 &&
-            WideSpaceLength(s.data() + k, s.size() - k, line_break) > 0 && line_break) {
-            return true;
-        }
+        if (StartsLineBreak(s.data() + k, s.size() - k)) return true;
     }
     return false;
 }
@@ -138,15 +133,7 @@ Gap Lexer::SkipGap() {
             }
             i_ = close + 2;
         } else if (c == '/' && StartsWith(s_, i_, "//")) {
-            std::size_t end = i_ + 2;
-            while (end < n && !IsAsciiLineBreak(s_[end])) {
-                bool line_break = false;
-                if (static_cast<unsigned char>(s_[end]) >= 0x80 &&
-                    WideSpaceLength(s_.data() + end, n - end, line_break) > 0 && line_break) {
-                    break;
-                }
-                ++end;
-            }
+            const std::size_t end = LineEnd(i_ + 2);
             if (IsKeptComment(i_, end, false)) break;
             i_ = end;
         } else {
@@ -347,13 +334,11 @@ Token Lexer::ReadRegex() {
     while (true) {
         if (i_ >= n) return Fail("an unterminated regular expression", begin);
         const char c = s_[i_];
-        bool line_break = IsAsciiLineBreak(c);
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            WideSpaceLength(s_.data() + i_, n - i_, line_break);
+        if (StartsLineBreak(s_.data() + i_, n - i_)) {
+            return Fail("an unterminated regular expression", begin);
         }
-        if (line_break) return Fail("an unterminated regular expression", begin);
         if (c == '\\') {
-            if (i_ + 1 >= n || IsAsciiLineBreak(s_[i_ + 1])) {
+            if (i_ + 1 >= n || StartsLineBreak(s_.data() + i_ + 1, n - i_ - 1)) {
                 return Fail("an unterminated regular expression", begin);
             }
             i_ += 2;
@@ -425,16 +410,13 @@ Token Lexer::ReadPunctuator() {
     return Take(TokenKind::Punctuator, begin);
 }
 
+std::size_t Lexer::LineEnd(std::size_t from) const {
+    while (from < s_.size() && !StartsLineBreak(s_.data() + from, s_.size() - from)) ++from;
+    return from;
+}
+
 Token Lexer::ReadLine(std::size_t begin) {
-    const std::size_t n = s_.size();
-    while (i_ < n && !IsAsciiLineBreak(s_[i_])) {
-        bool line_break = false;
-        if (static_cast<unsigned char>(s_[i_]) >= 0x80 &&
-            WideSpaceLength(s_.data() + i_, n - i_, line_break) > 0 && line_break) {
-            break;
-        }
-        ++i_;
-    }
+    i_ = LineEnd(i_);
     return Take(TokenKind::KeptLine, begin);
 }
 

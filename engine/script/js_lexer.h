@@ -79,6 +79,7 @@ class Lexer {
     Token ReadRegex();
     Token ReadPunctuator();
     Token ReadLine(std::size_t begin);
+    std::size_t LineEnd(std::size_t from) const;  // where the line that holds `from` ends
     bool Close(Open expected_a, Open expected_b, Open& closed);
 
     std::string_view s_;
