@@ -12,7 +12,7 @@ std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break) {
             line_break = true;
             return 3;
         }
-        return b(2) <= 0x8A || b(2) == 0xAF ? 3 : 0;
+        return (b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xAF ? 3 : 0;
     }
     if (b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
     if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;

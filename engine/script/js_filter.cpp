@@ -1,5 +1,6 @@
 #include "engine/script/js_filter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -29,27 +30,29 @@ class Writer {
     std::size_t n_ = 0;
 };
 
-// The whitespace outside ASCII that a gap holds, which stays, after a line feed when one is
-// wanted and none of it ends a line.
-void PutWide(const Gap& gap, bool line, Writer& out) {
-    bool ends_line = false;
+// A gap that holds whitespace outside ASCII, which stays: its whitespace as it is (a comment that
+// went and held a line terminator as a line feed), or at the text's start that whitespace alone
+// (a byte order mark, say).
+void PutSpacesOf(const Gap& gap, bool wide_only, Writer& out) {
     const std::string_view s = gap.text;
     for (std::size_t k = 0; k < s.size(); ++k) {
-        if (static_cast<unsigned char>(s[k]) < 0x80) continue;
-        bool line_break = false;
-        const std::size_t length = script::WideSpaceLength(s.data() + k, s.size() - k, line_break);
-        if (length == 0) continue;  // inside a comment that went
-        ends_line = ends_line || line_break;
-        k += length - 1;
-    }
-    if (line && !ends_line) out.Put('\n');
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        if (static_cast<unsigned char>(s[k]) < 0x80) continue;
-        bool line_break = false;
-        const std::size_t length = script::WideSpaceLength(s.data() + k, s.size() - k, line_break);
-        if (length == 0) continue;
-        out.Put(s.substr(k, length));
-        k += length - 1;
+        if (s[k] == '/' && k + 1 < s.size() && s[k + 1] == '*') {
+            const std::size_t close = s.find("*/", k + 2);
+            const std::string_view comment = s.substr(k, close + 2 - k);
+            if (!wide_only && std::any_of(comment.begin(), comment.end(), [&](const char& c) {
+                    return script::StartsLineBreak(&c, comment.end() - &c);
+                })) {
+                out.Put('\n');
+            }
+            k = close + 1;
+        } else if (s[k] == '/') {
+            while (k + 1 < s.size() &&
+                   !script::StartsLineBreak(s.data() + k + 1, s.size() - k - 1)) {
+                ++k;  // a line comment: the line terminator after it stays
+            }
+        } else if (!wide_only || static_cast<unsigned char>(s[k]) >= 0x80) {
+            out.Put(s[k]);
+        }
     }
 }
 
@@ -62,7 +65,7 @@ void PutGap(const Gap& gap, const Token& before, const Token& after, bool inline
             Writer& out) {
     if (!gap.space) return;  // side by side in the text: they stay so
     if (before.kind == TokenKind::End) {
-        if (gap.wide) PutWide(gap, false, out);  // a byte order mark, say
+        if (gap.wide) PutSpacesOf(gap, true, out);
         return;
     }
     bool line = gap.line;
@@ -74,7 +77,7 @@ void PutGap(const Gap& gap, const Token& before, const Token& after, bool inline
                           script::JoinsIntoMarker(out.Written(), after.text, inline_script));
     }
     if (gap.wide) {
-        PutWide(gap, line, out);
+        PutSpacesOf(gap, false, out);
     } else if (line) {
         out.Put('\n');
     } else if (space) {

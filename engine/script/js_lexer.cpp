@@ -224,9 +224,12 @@ Token Lexer::Next() {
         return ReadTemplate(begin);
     }
     if (IsDigit(c) || (c == '.' && IsDigit(next))) return ReadNumber();
-    if (c == '#' && next != '\0' && IsWordByte(next) && !IsDigit(next)) {
-        ++i_;
-        return ReadWord(begin);
+    if (c == '#' && IsWordByte(next) && !IsDigit(next)) {
+        bool line_break = false;  // a private name, unless whitespace outside ASCII follows
+        if (WideSpaceLength(s_.data() + i_ + 1, n - i_ - 1, line_break) == 0) {
+            ++i_;
+            return ReadWord(begin);
+        }
     }
     if (IsWordByte(c)) return ReadWord(begin);
     if (c == '/' && RegexAllowed()) return ReadRegex();
@@ -243,16 +246,24 @@ Token Lexer::ReadWord(std::size_t begin) {
     while (i_ < n) {
         const char c = s_[i_];
         if (c == '\\') {
-            if (i_ + 1 >= n || s_[i_ + 1] != 'u')
-                return Fail("a character no token starts with", i_);
-            i_ += 2;
-            if (i_ < n && s_[i_] == '{') {
-                const std::size_t close = s_.find('}', i_);
-                if (close == std::string_view::npos) return Fail("an unterminated escape", i_);
-                i_ = close + 1;
+            // \uXXXX or \u{X...}: hexadecimal digits only.
+            const auto hex = [&](std::size_t k) {
+                return k < n && (IsDigit(s_[k]) || (s_[k] >= 'a' && s_[k] <= 'f') ||
+                                 (s_[k] >= 'A' && s_[k] <= 'F'));
+            };
+            std::size_t end = i_ + 2;
+            if (i_ + 1 < n && s_[i_ + 1] == 'u' && end < n && s_[end] == '{') {
+                ++end;
+                while (hex(end)) ++end;
+                end = end > i_ + 3 && end < n && s_[end] == '}' ? end + 1 : 0;
+            } else if (i_ + 1 < n && s_[i_ + 1] == 'u' && hex(end) && hex(end + 1) &&
+                       hex(end + 2) && hex(end + 3)) {
+                end += 4;
             } else {
-                for (int k = 0; k < 4 && i_ < n && IsWordByte(s_[i_]) && s_[i_] != '\\'; ++k) ++i_;
+                end = 0;
             }
+            if (end == 0) return Fail("an escape that is not valid", i_);
+            i_ = end;
         } else if (static_cast<unsigned char>(c) >= 0x80) {
             bool line_break = false;
             if (WideSpaceLength(s_.data() + i_, n - i_, line_break) > 0) break;

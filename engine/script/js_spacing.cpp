@@ -22,7 +22,10 @@ bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> text
 bool MustSeparate(const Token& a, const Token& b) {
     const char last = a.text.back();
     const char first = b.text.front();
-    if (IsWordByte(last) && (IsWordByte(first) || first == '#')) return true;
+    // (A word may end in an escape's '}': \u{61})
+    if ((IsWordByte(last) || a.kind == TokenKind::Word) && (IsWordByte(first) || first == '#')) {
+        return true;
+    }
     if (a.kind == TokenKind::Number &&
         (first == '.' || IsWordByte(first) ||
          ((last == 'e' || last == 'E') && (first == '+' || first == '-')))) {

@@ -114,12 +114,23 @@ TEST(JavaScriptFilter, KeepsLiteralsAndWhatCommentsCarry) {
         {"a\n//# other\n", "a"},
         {"a <!-- kept  as is\nb", "a <!-- kept  as is\nb"},
         {"\xEF\xBB\xBFvar a", "\xEF\xBB\xBFvar a"},
-        {"a\xC2\xA0 = 1", "a\xC2\xA0=1"},
+        // A gap with whitespace outside ASCII keeps its whitespace as it is, a comment's line
+        // break as a line feed.
+        {"a\xC2\xA0 = 1", "a\xC2\xA0 =1"},
+        {"a /*\n*/\xC2\xA0"
+         "b // c\n\xE2\x80\x88"
+         "c",
+         "a \n\xC2\xA0"
+         "b \n\xE2\x80\x88"
+         "c"},
+        {"\xE2\x80  \n  \xE2\x80", "\xE2\x80\n\xE2\x80"},  // stray bytes: no whitespace
         {"a\xE2\x80\xA8"
          "b",
          "a\xE2\x80\xA8"
          "b"},
         {"s = '\xE2\x80\xA8  \xE2\x80\xA9'", "s='\xE2\x80\xA8  \xE2\x80\xA9'"},
+        {"\\u{1F600}  =  \\u0061", "\\u{1F600}=\\u0061"},
+        {"\\u{61}  in  b", "\\u{61} in b"},
         {"\\u0061  =  '\xF0\x9F\x98\x80'", "\\u0061='\xF0\x9F\x98\x80'"},
         {"  \n ", ""},
     };
@@ -154,7 +165,9 @@ TEST(JavaScriptFilter, KeepsWhatItCannotRead) {
         {"f(a]", "brackets that do not pair", 1},
         {"f(a", "brackets that do not pair", 1},
         {"}", "brackets that do not pair", 1},
-        {"a\n\n@ \\x", "a character no token starts with", 3},
+        {"a\n\n@ \\x", "an escape that is not valid", 3},
+        {"\\u00zz", "an escape that is not valid", 1},
+        {"\\u{}", "an escape that is not valid", 1},
         {"\x01", "a character no token starts with", 1},
     };
     for (const Unreadable& c : cases) {
