@@ -21,7 +21,8 @@ void Batch::Complete(batch::FileJob& job) const {
     if (standard_input) {
         job.filter = FilterFor(options_.profile, options_.input_type);
     } else if (!refused) {
-        if (const std::optional<FileType> type = KnownTypeOf(LastName(job.path), options_.profile)) {
+        if (const std::optional<FileType> type =
+                KnownTypeOf(LastName(job.path), options_.profile)) {
             job.filter = FilterFor(options_.profile, *type);
         } else {
             job.keep_as_is = true;  // no filter of ours understands it

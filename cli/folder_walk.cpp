@@ -169,7 +169,8 @@ std::string LastName(const std::string& path) {
 }
 
 WalkRules WalkRulesOf(const Options& options) {
-    return {options.dereference, options.all, options.excludes, TypeFilter(options.types, options.profile),
+    return {options.dereference, options.all, options.excludes,
+            TypeFilter(options.types, options.profile),
             !options.output_dir.empty() && !options.dry_run};
 }
 
