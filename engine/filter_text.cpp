@@ -50,6 +50,12 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
     return {n, n};
 }
 
+std::string UnreadableText(FilterKind kind, const FilterState& state) {
+    if (state.unreadable == nullptr) return {};
+    return std::string("not read as ") + (kind == FilterKind::SafeJson ? "JSON" : "JavaScript") +
+           ": " + state.unreadable + " on line " + std::to_string(state.unreadable_line);
+}
+
 Text FilterText(FilterKind kind, std::string_view text) { return FilterWholeText(kind, text).text; }
 
 FilteredText FilterWholeText(FilterKind kind, std::string_view text) {
@@ -62,11 +68,7 @@ FilteredText FilterWholeText(FilterKind kind, std::string_view text) {
     FilterState state = StartOf(kind);
     out.text.resize(
         FilterPiece(kind, text.data(), text.size(), out.text.data(), state, true).written);
-    if (state.unreadable != nullptr) {
-        out.unreadable = std::string("not read as ") +
-                         (kind == FilterKind::SafeJson ? "JSON" : "JavaScript") + ": " +
-                         state.unreadable + " on line " + std::to_string(state.unreadable_line);
-    }
+    out.unreadable = UnreadableText(kind, state);
     return out;
 }
 

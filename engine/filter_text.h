@@ -47,4 +47,7 @@ struct FilteredText {
 };
 FilteredText FilterWholeText(FilterKind kind, std::string_view text);
 
+// Why a filter of that kind kept the text it ended as it was (FilteredText::unreadable), or empty.
+std::string UnreadableText(FilterKind kind, const FilterState& state);
+
 }  // namespace tersanova

@@ -158,6 +158,12 @@ TEST_F(SafeTypes, EachGetsItsFilterAndWhatCannotBeReadIsLeftAloneWithWhy) {
                             "on line 1\""),
               std::string::npos)
         << json.out;
+    // A stream too writes such a file as it is, and its row says why.
+    const ProcessResult streamed = Cli({"-c", "-v", "site/bad.js"});
+    EXPECT_EQ(streamed.out, "var s = 'a\n';\n");
+    EXPECT_NE(streamed.err.find("left alone: not read as JavaScript: an unterminated string"),
+              std::string::npos)
+        << streamed.err;
     EXPECT_EQ(Cli({"-c", "--type=js"}, "a = 1 ;\n").out, "a=1;");
     EXPECT_EQ(Cli({"-c", "--type=json"}, "[ 1 ]\n").out, "[1]");
 }
