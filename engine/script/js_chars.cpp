@@ -28,6 +28,13 @@ bool StartsLineBreak(const char* p, std::size_t n) {
            line_break;
 }
 
+bool HoldsLineBreak(std::string_view text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (StartsLineBreak(text.data() + k, text.size() - k)) return true;
+    }
+    return false;
+}
+
 std::size_t CharacterLength(const char* p, std::size_t n) {
     const auto lead = static_cast<unsigned char>(p[0]);
     const std::size_t length = lead < 0xC2   ? 1

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace tersanova::script {
 
@@ -25,6 +26,9 @@ std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break);
 
 // Whether a line terminator starts at p: LF, CR, U+2028 or U+2029.
 bool StartsLineBreak(const char* p, std::size_t n);
+
+// Whether the text holds a line terminator.
+bool HoldsLineBreak(std::string_view text);
 
 // The length of the UTF-8 character that starts at p; 1 for a byte that starts none.
 std::size_t CharacterLength(const char* p, std::size_t n);

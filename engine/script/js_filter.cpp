@@ -1,6 +1,5 @@
 #include "engine/script/js_filter.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -38,12 +37,7 @@ void PutSpacesOf(const Gap& gap, bool wide_only, Writer& out) {
     for (std::size_t k = 0; k < s.size(); ++k) {
         if (s[k] == '/' && k + 1 < s.size() && s[k + 1] == '*') {
             const std::size_t close = s.find("*/", k + 2);
-            const std::string_view comment = s.substr(k, close + 2 - k);
-            if (!wide_only && std::any_of(comment.begin(), comment.end(), [&](const char& c) {
-                    return script::StartsLineBreak(&c, comment.end() - &c);
-                })) {
-                out.Put('\n');
-            }
+            if (!wide_only && script::HoldsLineBreak(s.substr(k, close + 2 - k))) out.Put('\n');
             k = close + 1;
         } else if (s[k] == '/') {
             while (k + 1 < s.size() &&

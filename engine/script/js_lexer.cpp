@@ -28,13 +28,6 @@ bool ContainsNoCase(std::string_view s, std::string_view lower_needle) {
     return false;
 }
 
-bool HoldsLineBreak(std::string_view s) {
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        if (StartsLineBreak(s.data() + k, s.size() - k)) return true;
-    }
-    return false;
-}
-
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     for (const std::string_view w : words) {
         if (w.size() == word.size() && std::equal(w.begin(), w.end(), word.begin())) return true;
