@@ -118,7 +118,8 @@ class BatchRun {
             row = PrepareFile(job, options_.sink, holder_, settings_, observer_);
         }
         const bool stores = options_.sink.kind != Sink::Kind::Descriptor;
-        row.left_alone = job.treatment == Treatment::Unchanged ||
+        // A text its filter could not read comes back left alone, with the reason.
+        row.left_alone = row.left_alone || job.treatment == Treatment::Unchanged ||
                          (stores && SavesTooLittle(row, options_.min_saving));
         if (row.left_alone) {
             ShowAsLeftAlone(row, settings_);

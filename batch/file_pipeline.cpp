@@ -39,15 +39,19 @@ FileRow PrepareOwnBytes(const FileJob& job, FilterKind kind, TextHolder& holder,
     TextBytes loaded = job.input_fd >= 0
                            ? LoadTextBytesFromDescriptor(job.input_fd, job.path, settings.charset)
                            : LoadTextBytes(job.path, settings.charset);
-    Text text;
+    FilteredText filtered;
     FileRow row = RowAroundFilter(
         job.path, loaded.normalised_count, loaded.bytes.size(), settings, observer, [&] {
-            text = FilterText(kind, loaded.bytes, PageStyleOf(job, kind, settings, loaded.bytes));
-            return SizeCount(text, settings.charset);
+            filtered = FilterWholeText(kind, loaded.bytes,
+                                       PageStyleOf(job, kind, settings, loaded.bytes));
+            return SizeCount(filtered.text, settings.charset);
         });
     row.bytes_in = loaded.bytes.size();
-    row.bytes_out = text.size();
-    holder.Put(std::move(text));
+    row.bytes_out = filtered.text.size();
+    // A text its filter could not read is left alone, and the row says why.
+    row.left_alone = !filtered.unreadable.empty();
+    row.why_left_alone = std::move(filtered.unreadable);
+    holder.Put(std::move(filtered.text));
     holder.SetSource(loaded.source);
     return row;
 }

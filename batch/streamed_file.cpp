@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "batch/row_around_filter.h"
 #include "engine/filter_choice.h"
@@ -51,6 +53,7 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
         SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
 
     std::uint64_t written = 0;
+    std::string unreadable;
     FileRow row = RowAroundFilter(path, in_count, length + growth.Added(), settings, observer, [&] {
         SizeCounter out_units(charset);
         const auto emit = [&](std::string_view piece) {
@@ -73,10 +76,14 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
             stream.Put(got, emit);
         }
         stream.Finish(emit);
+        unreadable = stream.Unreadable();
         return out_units.Count();
     });
     row.bytes_in = length;
     row.bytes_out = written;
+    // A text its filter could not read went out as it was: the row says why.
+    row.left_alone = !unreadable.empty();
+    row.why_left_alone = std::move(unreadable);
     return row;
 }
 

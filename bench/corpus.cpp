@@ -73,6 +73,54 @@ std::string GeneratedPages(std::size_t bytes, std::uint32_t seed) {
     return out;
 }
 
+std::string GeneratedScripts(std::size_t bytes) {
+    const std::string block =
+        "/**\n * Finds the items that match.\n * @param {string} name\n */\n"
+        "function find(items, name) {\n"
+        "    // Nothing to do without items.\n"
+        "    if (!items || items.length === 0) return []\n"
+        "    const re = /^[a-z]+\\d*$/i, out = []\n"
+        "    for (let i = 0; i < items.length; i++) {\n"
+        "        const item = items[i]\n"
+        "        if (re.test(item.name) && item.name !== name) {\n"
+        "            out.push(`${ item.name }: ${ item.count / 2 }`)\n"
+        "        }\n"
+        "    }\n"
+        "    return out\n"
+        "        .filter((x) => x.length > 0)\n"
+        "        .map((x) => 'item ' + x)\n"
+        "}\n\n";
+    std::string all;
+    while (all.size() < bytes) all += block;
+    return all;
+}
+
+std::string LibraryScripts() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> scripts;
+    for (const char* root : {"/usr/share/javascript", "/usr/share/nodejs"}) {
+        std::error_code error;
+        if (!fs::is_directory(root, error)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_symlink() && entry.is_regular_file() && name.ends_with(".js") &&
+                name.find(".min.") == std::string::npos) {
+                scripts.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(scripts.begin(), scripts.end());
+    std::string all;
+    for (const fs::path& script : scripts) {
+        std::ifstream in(script, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (text.starts_with("#!")) text.replace(0, 2, "//");  // a hashbang only starts a text
+        all += '\n';
+        all += text;
+    }
+    return all;
+}
+
 std::string PythonDocs() {
     namespace fs = std::filesystem;
     const fs::path root = "/usr/share/doc/python3.11/html";

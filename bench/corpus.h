@@ -11,6 +11,16 @@ namespace tersanova::bench {
 // comments, inline scripts and styles, runs of spaces. The same seed gives the same text.
 std::string GeneratedPages(std::size_t bytes, std::uint32_t seed = 42);
 
+// Generated scripts totalling about `bytes` bytes: indented functions with comments, strings,
+// template literals, regular expressions and line breaks where semicolons were left out.
+std::string GeneratedScripts(std::size_t bytes);
+
+// The hand-written scripts Debian's libjs-* and node-* packages install under
+// /usr/share/javascript and /usr/share/nodejs (no *.min.* files), concatenated in sorted path
+// order, each after a line break (a hashbang line made a line comment); empty when none is
+// installed.
+std::string LibraryScripts();
+
 // All HTML files of Debian's python3.11-doc package, concatenated in sorted path order;
 // empty when the package is not installed.
 std::string PythonDocs();

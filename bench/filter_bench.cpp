@@ -16,6 +16,7 @@
 #include "engine/filter_stream.h"
 #include "engine/kernels.h"
 #include "engine/safe_filter.h"
+#include "engine/script/js_filter.h"
 
 namespace {
 
@@ -145,6 +146,30 @@ void RegisterAll() {
                              SameSize);
                      });
         }
+    }
+    // The script filter (one kernel, the plain tokenizer) on generated scripts and on the
+    // libraries' scripts as installed.
+    static const std::vector<Corpus> scripts = [] {
+        std::vector<Corpus> list;
+        list.push_back({"generated", tersanova::bench::GeneratedScripts(16'000'000)});
+        std::string libraries = tersanova::bench::LibraryScripts();
+        if (!libraries.empty()) list.push_back({"libraries", std::move(libraries)});
+        return list;
+    }();
+    for (const Corpus& corpus : scripts) {
+        const std::string& text = corpus.text;
+        const std::string suffix = std::string("/") + corpus.name;
+        Register("script/memcpy" + suffix, [&text, memcpy_work](benchmark::State& s) {
+            Measure(s, text, memcpy_work, SameSize);
+        });
+        Register("script/plain" + suffix, [&text](benchmark::State& s) {
+            Measure(
+                s, text,
+                [](const char* src, std::size_t n, char* dst) {
+                    return tersanova::FilterJavaScript(src, n, dst).written;
+                },
+                SameSize);
+        });
     }
     // Line-break normalisation: the generated pages with LF breaks (one lone break a line) and
     // the documentation as installed.

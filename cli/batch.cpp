@@ -21,7 +21,7 @@ void Batch::Complete(batch::FileJob& job) const {
         job.filter = FilterFor(options_.profile, options_.input_type);
     } else if (!job.error && job.treatment == batch::Treatment::Compressed) {
         const std::string name = LastName(job.path);
-        if (const std::optional<FileType> type = KnownTypeOf(name)) {
+        if (const std::optional<FileType> type = KnownTypeOf(name, options_.profile)) {
             job.filter = FilterFor(options_.profile, TypeAsSent(*type, name, options_.xhtml));
         } else {
             job.treatment = batch::Treatment::Unchanged;  // no filter of ours understands it

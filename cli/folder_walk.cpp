@@ -170,7 +170,8 @@ std::string LastName(const std::string& path) {
 }
 
 WalkRules WalkRulesOf(const Options& options) {
-    return {options.dereference, options.all, options.excludes, TypeFilter(options.types),
+    return {options.dereference, options.all, options.excludes,
+            TypeFilter(options.types, options.profile),
             !options.output_dir.empty() && !options.dry_run};
 }
 

@@ -2,7 +2,9 @@
 
 #include <fnmatch.h>
 
-#include <utility>
+#include <algorithm>
+#include <initializer_list>
+#include <span>
 
 namespace tersanova::cli {
 namespace {
@@ -34,62 +36,41 @@ bool Matches(const std::string& lower_pattern, const std::string& lower_name) {
     return fnmatch(lower_pattern.c_str(), lower_name.c_str(), 0) == 0;
 }
 
+// "GROUP *.a, *.b and *.c" of the entries of the table whose type is in the group.
+std::string GroupPhrase(std::span<const TypePatterns> table, std::string_view group,
+                        std::initializer_list<FileType> types) {
+    std::vector<std::string_view> patterns;
+    for (const TypePatterns& entry : table) {
+        if (std::find(types.begin(), types.end(), entry.type) != types.end()) {
+            const std::vector<std::string_view> more = PatternsOf(entry);
+            patterns.insert(patterns.end(), more.begin(), more.end());
+        }
+    }
+    std::string phrase(group);
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        phrase += i == 0 ? " " : i + 1 == patterns.size() ? " and " : ", ";
+        phrase += patterns[i];
+    }
+    return phrase;
+}
+
 }  // namespace
 
-std::vector<std::string_view> PatternsOf(const KnownTypeEntry& entry) {
-    std::vector<std::string_view> patterns;
-    std::string_view rest = entry.patterns;
-    while (!rest.empty()) {
-        const std::size_t semicolon = rest.find(';');
-        patterns.push_back(rest.substr(0, semicolon));
-        rest =
-            semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
-    }
-    return patterns;
-}
-
-std::optional<FileType> KnownTypeOf(std::string_view file_name) {
-    const std::string name = AsciiLower(file_name);
-    for (const KnownTypeEntry& entry : kKnownTypes) {
-        for (const std::string_view pattern : PatternsOf(entry)) {
-            if (Matches(AsciiLower(pattern), name)) {
-                return entry.type;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 std::string KnownTypesSentence() {
-    constexpr std::pair<FileType, std::string_view> kGroups[] = {
-        {FileType::Markup, "markup"},
-        {FileType::StyleSheet, "style sheets"},
-        {FileType::PlainText, "plain text"},
-    };
-    std::string sentence = "Known types:";
-    for (const auto& [type, group] : kGroups) {
-        std::vector<std::string_view> patterns;
-        for (const KnownTypeEntry& entry : kKnownTypes) {
-            // XML documents are markup too, only filtered more strictly.
-            const FileType group_type =
-                entry.type == FileType::XmlDocument ? FileType::Markup : entry.type;
-            if (group_type == type) {
-                const std::vector<std::string_view> more = PatternsOf(entry);
-                patterns.insert(patterns.end(), more.begin(), more.end());
-            }
-        }
-        sentence += ' ';
-        sentence += group;
-        for (std::size_t i = 0; i < patterns.size(); ++i) {
-            sentence += i == 0 ? " " : i + 1 == patterns.size() ? " and " : ", ";
-            sentence += patterns[i];
-        }
-        sentence += ';';
-    }
-    return sentence + " in any letter case.";
+    // XML documents are markup too, only filtered more strictly.
+    return "Known types: " +
+           GroupPhrase(kWindowTypes, "markup", {FileType::Markup, FileType::XmlDocument}) + "; " +
+           GroupPhrase(kWindowTypes, "style sheets", {FileType::StyleSheet}) + "; " +
+           GroupPhrase(kWindowTypes, "plain text", {FileType::PlainText}) +
+           "; with the safe profile also " +
+           GroupPhrase(kSafeProfileTypes, "scripts", {FileType::Script}) + ", " +
+           GroupPhrase(kSafeProfileTypes, "JSON", {FileType::Json}) + " and " +
+           GroupPhrase(kSafeProfileTypes, "SVG images", {FileType::SvgImage}) +
+           "; in any letter case.";
 }
 
-TypeFilter::TypeFilter(const std::vector<std::string>& extensions) {
+TypeFilter::TypeFilter(const std::vector<std::string>& extensions, Profile profile)
+    : profile_(profile) {
     for (const std::string& extension : extensions) {
         patterns_.push_back(AsciiLower(ExtensionPattern(extension)));
     }
@@ -97,7 +78,7 @@ TypeFilter::TypeFilter(const std::vector<std::string>& extensions) {
 
 bool TypeFilter::Takes(std::string_view file_name) const {
     if (patterns_.empty()) {
-        return KnownTypeOf(file_name).has_value();
+        return KnownTypeOf(file_name, profile_).has_value();
     }
     const std::string name = AsciiLower(file_name);
     for (const std::string& pattern : patterns_) {

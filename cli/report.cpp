@@ -22,11 +22,17 @@ constexpr std::array<bool, 6> kRightAligned = {false, false, true, true, true, t
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kLeftAloneMark = "left alone";
 
-// What a row's Note says: left alone, or how many other names of a hard-linked file kept its old
+// What a row's Note says: left alone (and why, where a filter could not read the file), or how
+// many other names of a hard-linked file kept its old
 // bytes when the name given got a new file. Empty for the others.
 std::string NoteOf(const FileRow& row) {
     if (row.left_alone) {
-        return std::string(kLeftAloneMark);
+        // And why, where a filter could not read the file.
+        std::string note(kLeftAloneMark);
+        if (!row.why_left_alone.empty()) {
+            note += ": " + row.why_left_alone;
+        }
+        return note;
     }
     if (row.other_names_kept == 1) {
         return "1 other name keeps the old bytes";
@@ -37,6 +43,7 @@ std::string NoteOf(const FileRow& row) {
     return {};
 }
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
 
 // The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
 // when it is not valid UTF-8, so that no two names give the same entry.
@@ -183,7 +190,7 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
         cells[0] = ForTerminal(cells[0]);
         cells[1] = ForTerminal(cells[1]);
         lines.push_back(std::move(cells));
-        notes.push_back(NoteOf(row));
+        notes.push_back(ForTerminal(NoteOf(row)));
     }
     notes.emplace_back();
     const bool noted = std::any_of(notes.begin() + 1, notes.end(),
@@ -236,7 +243,11 @@ std::string TsvLine(const FileRow& row) {
     }
     if (const std::string note = NoteOf(row); !note.empty()) {
         out += '\t';
-        out += note;
+        for (const char ch : note) {
+            if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
+                out += ch;
+            }
+        }
     }
     out += '\n';
     return out;
@@ -280,6 +291,9 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
                                row.bytes_out, row.in_count, row.out_count,
                                RatioPercent(row.in_count, row.out_count)});
         out += std::string(",\"left_alone\":") + (row.left_alone ? "true" : "false");
+        if (!row.why_left_alone.empty()) {
+            out += ",\"why_left_alone\":" + JsonString(row.why_left_alone);
+        }
         out += ",\"other_names_kept\":" + std::to_string(row.other_names_kept) + "}";
     }
     out += rows.empty() ? "],\n" : "\n],\n";

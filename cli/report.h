@@ -51,11 +51,13 @@ std::string ForTerminal(std::string_view text);
 
 // The six column headers, aligned over the rows, then the rows and a total row. Texts column
 // left-aligned, figures right-aligned; control characters in names are escaped (ForTerminal).
-// When a row was left alone, a seventh column "Note" says "left alone" on it. Empty when there are
+// When a row was left alone, a seventh column "Note" says "left alone" on it (and why, where a
+// filter could not read the file: "left alone: not read as JSON: ..."). Empty when there are
 // no rows.
 std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
 
-// One line: the six cells joined by TAB, and a seventh cell "left alone" on a row left alone. A
+// One line: the six cells joined by TAB, and a seventh cell "left alone" (with why, as in the
+// table) on a row left alone. A
 // backslash, TAB, LF or CR inside a cell is written as "\\", "\t", "\n" or "\r", so the cells
 // always split at the TABs.
 std::string TsvLine(const FileRow& row);

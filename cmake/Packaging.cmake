@@ -117,7 +117,8 @@ set(CPACK_DEBIAN_CLI_DESCRIPTION "make web source files smaller (command line)
 ${deb_about}
 This package holds tersanova-cli, for scripts and build pipelines: it
 compresses pages in place, into an output folder or to standard output,
-keeping what they show and run, walks folders, and reports as a table,
+keeping what they show and run, and also scripts, JSON and SVG images,
+keeping every token; it walks folders, and reports as a table,
 tab-separated values or JSON. It needs no window library.")
 set(CPACK_DEBIAN_WINDOW_DESCRIPTION "make web source files smaller (desktop program)
 ${deb_about}

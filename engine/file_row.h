@@ -27,6 +27,9 @@ struct FileRow {
     // Stored as a new file under its name: how many other names (hard links) the file had, which
     // keep its old bytes.
     std::uint32_t other_names_kept = 0;
+    // Why a filter left the text as it was, where it could not read it ("not read as
+    // JavaScript: ..."); empty otherwise.
+    std::string why_left_alone;
 };
 
 // The row of a file whose text counted in_count before and out_count after compression.

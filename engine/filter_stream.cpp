@@ -26,6 +26,7 @@ void FilterStream::Put(std::size_t count, const Emit& emit) {
 
 void FilterStream::Finish(const Emit& emit) {
     Filter(true, emit);
+    unreadable_ = UnreadableText(kind_, state_);
     held_ = 0;
     state_ = StartOf(kind_, style_);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,10 @@ class FilterStream {
     // The whole text at once, fed a room at a time.
     void Run(std::string_view text, const Emit& emit);
 
+    // Why the filter kept the text that ended last as it was, where it could not read it
+    // (UnreadableText); empty otherwise.
+    const std::string& Unreadable() const { return unreadable_; }
+
   private:
     void Filter(bool last, const Emit& emit);
 
@@ -44,6 +49,7 @@ class FilterStream {
     std::size_t held_ = 0;
     std::vector<char> output_;  // the output of the filters that do not work in place
     FilterState state_;
+    std::string unreadable_;
 };
 
 }  // namespace tersanova

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "engine/filter_choice.h"
@@ -17,6 +18,10 @@ namespace tersanova {
 struct FilterState {
     MarkupFilterState markup;
     SafeState safe;
+    // The script and JSON filters read a text whole: they consume nothing until its last piece.
+    // Then, when they could not read it and kept it as it was, why (and on which line).
+    const char* unreadable = nullptr;
+    std::size_t unreadable_line = 0;
 };
 
 // A text's starting state for the filter of that kind; a page's markup with what its site's
@@ -26,11 +31,25 @@ FilterState StartOf(FilterKind kind, const PageStyle& style = PageStyle{});
 // One piece of a text (see resumable.h) through the filter of that kind, with the active kernel:
 // dst has room for n bytes and does not overlap src, but for the default markup filter it may be
 // src itself. The default markup filter leaves at most
-// kMaxUnconsumed bytes when not last; the safe filters may leave more (see SafeFilterFunction).
+// kMaxUnconsumed bytes when not last; the safe filters may leave more (see SafeFilterFunction),
+// the script and JSON filters everything.
 FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* dst,
                          FilterState& state, bool last);
 
 // The text filtered as `kind` says.
 Text FilterText(FilterKind kind, std::string_view text, const PageStyle& style = PageStyle{});
+
+// The same, with the reason a filter kept the text as it was because it could not read it.
+struct FilteredText {
+    Text text;
+    // Empty when the text was read; else why it was kept as it was, for the user ("not read as
+    // JavaScript: an unterminated string on line 3").
+    std::string unreadable;
+};
+FilteredText FilterWholeText(FilterKind kind, std::string_view text,
+                             const PageStyle& style = PageStyle{});
+
+// Why a filter of that kind kept the text it ended as it was (FilteredText::unreadable), or empty.
+std::string UnreadableText(FilterKind kind, const FilterState& state);
 
 }  // namespace tersanova

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -15,9 +16,12 @@ namespace {
 
 std::set<std::string> TablePatterns() {
     std::set<std::string> patterns;
-    for (const KnownTypeEntry& entry : kKnownTypes) {
-        for (const std::string_view pattern : PatternsOf(entry)) {
-            patterns.emplace(pattern);
+    for (const auto& table : {std::span<const TypePatterns>(kWindowTypes),
+                              std::span<const TypePatterns>(kSafeProfileTypes)}) {
+        for (const TypePatterns& entry : table) {
+            for (const std::string_view pattern : PatternsOf(entry)) {
+                patterns.emplace(pattern);
+            }
         }
     }
     return patterns;
@@ -49,7 +53,8 @@ TEST(KnownTypes, TheHelpSentenceNamesEveryTypeInTableOrder) {
     EXPECT_EQ(KnownTypesSentence(),
               "Known types: markup *.htm, *.html, *.jhtml, *.jhtm, *.php, *.php3, *.php4, *.phtm, "
               "*.pht, *.shtml, *.shtm, *.sht, *.asp, *.cfml, *.cfm and *.xml; style sheets *.css; "
-              "plain text *.txt; in any letter case.");
+              "plain text *.txt; with the safe profile also scripts *.js, *.mjs and *.cjs, JSON "
+              "*.json and *.webmanifest and SVG images *.svg; in any letter case.");
 }
 
 }  // namespace

@@ -111,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--types=html,,css"},
                 "invalid argument 'html,,css' for '--types'; give file name extensions separated "
                 "by commas, such as 'html,css'"},
-        BadLine{{"--type=js"},
-                "invalid argument 'js' for '--type'; valid arguments are 'html', 'css' and 'txt'"},
+        BadLine{{"--type=ts"},
+                "invalid argument 'ts' for '--type'; valid arguments are 'html', 'css', 'txt', "
+                "'js', 'json' and 'svg'"},
         BadLine{{"--ty=css"}, "option '--ty' is ambiguous; possibilities: '--type' '--types'"},
         BadLine{{"--types=a/b"},
                 "invalid argument 'a/b' for '--types'; give file name extensions separated by "
@@ -148,26 +149,33 @@ TEST(CheckOperands, RefusesContradictionsAndWhatThisVersionDoesNotDoYet) {
 
 struct TypeCase {
     const char* name;
-    bool known;
+    bool known;       // by both profiles
+    bool known_safe;  // by the safe profile
 };
 
 class KnownTypes : public ::testing::TestWithParam<TypeCase> {};
 
-TEST_P(KnownTypes, FollowTheDialogPatterns) {
-    EXPECT_EQ(KnownTypeOf(GetParam().name).has_value(), GetParam().known);
+// The window program's types under either profile; scripts, JSON and SVG under the safe one.
+TEST_P(KnownTypes, FollowTheDialogPatternsAndTheSafeProfilesOwn) {
+    EXPECT_EQ(KnownTypeOf(GetParam().name, Profile::Default).has_value(), GetParam().known);
+    EXPECT_EQ(KnownTypeOf(GetParam().name, Profile::Safe).has_value(), GetParam().known_safe);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, KnownTypes,
-                         ::testing::Values(TypeCase{"index.html", true},
-                                           TypeCase{"INDEX.HTM", true}, TypeCase{"a.jhtml", true},
-                                           TypeCase{"a.php3", true}, TypeCase{"a.php5", false},
-                                           TypeCase{"a.phtml", false}, TypeCase{"a.pht", true},
-                                           TypeCase{"s.css", true}, TypeCase{"r.txt", true},
-                                           TypeCase{"i.sht", true}, TypeCase{"d.asp", true},
-                                           TypeCase{"d.aspx", false}, TypeCase{"c.cfm", true},
-                                           TypeCase{"f.xml", true}, TypeCase{".htm", true},
-                                           TypeCase{"a.html.bak", false}, TypeCase{"html", false},
-                                           TypeCase{"a.md", false}, TypeCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, KnownTypes,
+    ::testing::Values(TypeCase{"index.html", true, true}, TypeCase{"INDEX.HTM", true, true},
+                      TypeCase{"a.jhtml", true, true}, TypeCase{"a.php3", true, true},
+                      TypeCase{"a.php5", false, false}, TypeCase{"a.phtml", false, false},
+                      TypeCase{"a.pht", true, true}, TypeCase{"s.css", true, true},
+                      TypeCase{"r.txt", true, true}, TypeCase{"i.sht", true, true},
+                      TypeCase{"d.asp", true, true}, TypeCase{"d.aspx", false, false},
+                      TypeCase{"c.cfm", true, true}, TypeCase{"f.xml", true, true},
+                      TypeCase{".htm", true, true}, TypeCase{"a.html.bak", false, false},
+                      TypeCase{"html", false, false}, TypeCase{"a.md", false, false},
+                      TypeCase{"", false, false}, TypeCase{"app.js", false, true},
+                      TypeCase{"a.MJS", false, true}, TypeCase{"b.cjs", false, true},
+                      TypeCase{"d.json", false, true}, TypeCase{"site.webmanifest", false, true},
+                      TypeCase{"i.svg", false, true}, TypeCase{"a.jsx", false, false}));
 
 TEST(TypeFilter, TakesTheGivenExtensionsInAnyCaseAndNothingElse) {
     const TypeFilter filter({"js", "MJS", "x[1]"});

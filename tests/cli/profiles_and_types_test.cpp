@@ -83,35 +83,89 @@ TEST_F(Profiles, ClassicIsTheWindowProgramsRuleByteForByteForEveryKnownType) {
 
 using UnknownTypes = CliTest;
 
+// Files no filter of the profile reads: any other type under both, and scripts and JSON (which
+// the window program's rule would break) under --classic.
 TEST_F(UnknownTypes, AreNeverFilteredUnderEitherProfile) {
     for (const char* profile : {"--safe", "--classic"}) {
-        Write("site/app.js", kScript);
-        Write("site/data.json", "{\"a\":  1}\n");
+        const std::string script = std::string(profile) == "--safe" ? "site/app.ts" : "site/app.js";
+        const std::string data =
+            std::string(profile) == "--safe" ? "site/data.md" : "site/data.json";
+        const std::string types =
+            std::string(profile) == "--safe" ? "--types=html,ts" : "--types=html,js";
+        Write(script, kScript);
+        Write(data, "{\"a\":  1}\n");
         Write("site/index.html", "<p>\n  x\n</p>\n");
-        MakeOld(Path("site/app.js"));
-        const struct timespec before = ModificationTime(Path("site/app.js"));
-        const ProcessResult r =
-            Cli({profile, "-r", "--types=html,js", "--format=tsv", "site", "site/data.json"});
+        MakeOld(Path(script));
+        const struct timespec before = ModificationTime(Path(script));
+        const ProcessResult r = Cli({profile, "-r", types, "--format=tsv", "site", Path(data)});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(Read("site/app.js"), kScript) << profile;
-        EXPECT_TRUE(SameTime(ModificationTime(Path("site/app.js")), before)) << profile;
-        EXPECT_EQ(Read("site/data.json"), "{\"a\":  1}\n") << profile;
+        EXPECT_EQ(Read(script), kScript) << profile;
+        EXPECT_TRUE(SameTime(ModificationTime(Path(script)), before)) << profile;
+        EXPECT_EQ(Read(data), "{\"a\":  1}\n") << profile;
         EXPECT_NE(Read("site/index.html"), "<p>\n  x\n</p>\n") << profile;
         // Reported as left alone, with what it holds in and out.
-        EXPECT_NE(r.out.find("app.js\tsite/app.js\t0.04 KB\t0.04 KB\t0.00 KB\t0 %\tleft alone\n"),
+        EXPECT_NE(r.out.find("\t" + script + "\t0.04 KB\t0.04 KB\t0.00 KB\t0 %\tleft alone\n"),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(r.out.find("site/data.json\t0.01 KB\t0.01 KB\t0.00 KB\t0 %\tleft alone\n"),
+        EXPECT_NE(r.out.find(data + "\t0.01 KB\t0.01 KB\t0.00 KB\t0 %\tleft alone\n"),
                   std::string::npos)
             << r.out;
 
         // Copied unchanged into an output folder, and written as it is to standard output.
-        ASSERT_EQ(Cli({profile, "-q", "-r", "--types=js", "-o", "dist", "site"}).status, 0);
-        EXPECT_EQ(Read("dist/app.js"), kScript) << profile;
-        const ProcessResult c = Cli({profile, "-c", "site/app.js"});
+        ASSERT_EQ(Cli({profile, "-q", "-r", types, "-o", "dist", "site"}).status, 0);
+        EXPECT_EQ(Read("dist/" + script.substr(5)), kScript) << profile;
+        const ProcessResult c = Cli({profile, "-c", script});
         EXPECT_EQ(c.out, kScript) << profile;
         std::filesystem::remove_all(Path("dist"));
+        std::filesystem::remove_all(Path("site"));
     }
+}
+
+using SafeTypes = CliTest;
+
+// Scripts, JSON and SVG images are the safe profile's: a walk takes them and each gets its filter;
+// one its filter cannot read is left alone, unchanged, and its row says why.
+TEST_F(SafeTypes, EachGetsItsFilterAndWhatCannotBeReadIsLeftAloneWithWhy) {
+    const std::string svg = "<svg>\n  <g>  </g>\n  <text>  a  </text>\n</svg>\n";
+    Write("site/app.js", kScript);
+    Write("site/lib.mjs", "export const a = 1 ;\n");
+    Write("site/data.json", "{\"a\":  [ 1 ]}\n");
+    Write("site/logo.svg", svg);
+    Write("site/bad.js", "var s = 'a\n';\n");
+    Write("site/bad.webmanifest", "{\"name\": }\n");
+    MakeOld(Path("site/bad.js"));
+    const struct timespec before = ModificationTime(Path("site/bad.js"));
+    const ProcessResult r = Cli({"-r", "--format=tsv", "site"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("site/app.js"), "function f(){return\"a  b\";}");
+    EXPECT_EQ(Read("site/lib.mjs"), "export const a=1;");
+    EXPECT_EQ(Read("site/data.json"), "{\"a\":[1]}");
+    EXPECT_EQ(Read("site/logo.svg"), "<svg> <g> </g> <text>  a  </text>\n</svg>\n");
+    EXPECT_EQ(Read("site/bad.js"), "var s = 'a\n';\n");
+    EXPECT_TRUE(SameTime(ModificationTime(Path("site/bad.js")), before));
+    EXPECT_EQ(Read("site/bad.webmanifest"), "{\"name\": }\n");
+    EXPECT_NE(
+        r.out.find("\tleft alone: not read as JavaScript: an unterminated string on line 1\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\tleft alone: not read as JSON: a character no value starts with on "
+                         "line 1\n"),
+              std::string::npos)
+        << r.out;
+    // JSON reports say why too; standard input takes the types by name.
+    const ProcessResult json = Cli({"-n", "--format=json", "site/bad.js"});
+    EXPECT_NE(json.out.find("\"why_left_alone\":\"not read as JavaScript: an unterminated string "
+                            "on line 1\""),
+              std::string::npos)
+        << json.out;
+    // A stream too writes such a file as it is, and its row says why.
+    const ProcessResult streamed = Cli({"-c", "-v", "site/bad.js"});
+    EXPECT_EQ(streamed.out, "var s = 'a\n';\n");
+    EXPECT_NE(streamed.err.find("left alone: not read as JavaScript: an unterminated string"),
+              std::string::npos)
+        << streamed.err;
+    EXPECT_EQ(Cli({"-c", "--type=js"}, "a = 1 ;\n").out, "a=1;");
+    EXPECT_EQ(Cli({"-c", "--type=json"}, "[ 1 ]\n").out, "[1]");
 }
 
 using StandardInput = CliTest;

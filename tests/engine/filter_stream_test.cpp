@@ -174,13 +174,19 @@ TEST_P(ChunkSizes, TheStreamOfEveryKindGivesTheWholeTextsBytes) {
     }
     page += "<!-- long comment " + std::string(500, '-') + " -->  tail  ";
     const std::string css = "a  {  color : red }  /* c */ " + std::string(300, ' ') + "b{}";
-    std::vector<std::string> texts = {page, css, "", " ", "<!-- never closed", "<p\n  a='x"};
+    const std::string script =
+        "var a = 1 // c\n+ +b\n/* " + std::string(300, '*') + " */ x `${ y }`\n";
+    const std::string svg = "<svg>\n  <text>  a  <tspan> b </tspan></text>\n</svg>\n";
+    std::vector<std::string> texts = {
+        page,        css, script, svg, "{ \"a\" : [ 1 ] }", "\"never", "", " ", "<!-- never closed",
+        "<p\n  a='x"};
     std::mt19937 rng(static_cast<unsigned>(chunk) + 20);
     std::uniform_int_distribution<std::size_t> length(0, 600);
     for (int round = 0; round < 150; ++round) texts.push_back(RandomPage(rng, length(rng)));
     for (const FilterKind kind :
          {FilterKind::DefaultMarkup, FilterKind::SafeMarkup, FilterKind::SafeXml,
-          FilterKind::SafeCss, FilterKind::Unchanged}) {
+          FilterKind::SafeCss, FilterKind::SafeSvg, FilterKind::SafeScript, FilterKind::SafeJson,
+          FilterKind::Unchanged}) {
         FilterStream stream(kind, chunk);
         for (const std::string& text : texts) {
             std::string out;

@@ -29,6 +29,14 @@ TEST(FilterFor, TheSafeProfileChoosesByTheFileType) {
         {Profile::Safe, "css/index.html", FilterKind::SafeMarkup},
         {Profile::Safe, "a.txt/page.htm", FilterKind::SafeMarkup},
         {Profile::Safe, "feed.XML", FilterKind::SafeXml},
+        {Profile::Safe, "logo.svg", FilterKind::SafeSvg},
+        {Profile::Safe, "app.js", FilterKind::SafeScript},
+        {Profile::Safe, "lib/a.MJS", FilterKind::SafeScript},
+        {Profile::Safe, "a.cjs", FilterKind::SafeScript},
+        {Profile::Safe, "data.json", FilterKind::SafeJson},
+        {Profile::Safe, "site.webmanifest", FilterKind::SafeJson},
+        {Profile::Safe, "types.ts", FilterKind::SafeMarkup},
+        {Profile::Default, "app.js", FilterKind::DefaultMarkup},  // the window's rule, as ever
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FilterFor(c.profile, c.path), c.kind) << c.path;
@@ -42,6 +50,16 @@ TEST(FilterText, FiltersEachKindItsWay) {
     EXPECT_EQ(FilterText(FilterKind::SafeMarkup, "<a b=\"c\" >"), "<a b=c>");
     EXPECT_EQ(FilterText(FilterKind::SafeXml, "<a b=\"c\"  >"), "<a b=\"c\" >");
     EXPECT_EQ(FilterText(FilterKind::SafeCss, "a  {  }\n/* c */"), "a{}");
+    // SVG: the XML rule, whitespace kept from the first text element on.
+    EXPECT_EQ(
+        FilterText(FilterKind::SafeSvg, "<svg>\n <g a=\"b\">  </g>\n <text>  a  </text>\n</svg>"),
+        "<svg> <g a=\"b\"> </g> <text>  a  </text>\n</svg>");
+    EXPECT_EQ(FilterText(FilterKind::SafeSvg, "<svg>\n <textPath>  a  </textPath>  </svg>"),
+              "<svg> <textPath>  a  </textPath>  </svg>");
+    EXPECT_EQ(FilterText(FilterKind::SafeScript, "var a = 1 ; // c\n"), "var a=1;");
+    EXPECT_EQ(FilterText(FilterKind::SafeJson, "{ \"a\" : 1 }\n"), "{\"a\":1}");
+    EXPECT_EQ(FilterWholeText(FilterKind::SafeJson, "{ \"a\" :\n\n 1").unreadable,
+              "not read as JSON: an unfinished value on line 3");
     EXPECT_EQ(FilterText(FilterKind::Unchanged, "User-agent: *\nDisallow:\n"),
               "User-agent: *\nDisallow:\n");
 }

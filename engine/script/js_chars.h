@@ -1,0 +1,36 @@
+// The characters JavaScript source is made of, as the script filter tells them apart: word
+// characters (identifiers, keywords, numbers), whitespace and line terminators, in ASCII and in
+// UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tersanova::script {
+
+inline bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+inline bool IsAsciiLineBreak(char c) { return c == '\n' || c == '\r'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A byte of an identifier, keyword or number as written: ASCII letters, digits, '_', '$', the
+// backslash of an escape, and every byte outside ASCII (whitespace there is told apart first).
+inline bool IsWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' ||
+           c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The length of the whitespace character outside ASCII at p (U+00A0, U+1680, U+2000 to U+200A,
+// U+202F, U+205F, U+3000, U+FEFF) or of the line terminator U+2028 or U+2029; 0 for any other.
+// line_break tells which of the two it is.
+std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break);
+
+// Whether a line terminator starts at p: LF, CR, U+2028 or U+2029.
+bool StartsLineBreak(const char* p, std::size_t n);
+
+// Whether the text holds a line terminator.
+bool HoldsLineBreak(std::string_view text);
+
+// The length of the UTF-8 character that starts at p; 1 for a byte that starts none.
+std::size_t CharacterLength(const char* p, std::size_t n);
+
+}  // namespace tersanova::script
