@@ -42,8 +42,8 @@ FileRow PrepareOwnBytes(const FileJob& job, FilterKind kind, TextHolder& holder,
     FilteredText filtered;
     FileRow row = RowAroundFilter(
         job.path, loaded.normalised_count, loaded.bytes.size(), settings, observer, [&] {
-            filtered = FilterWholeText(kind, loaded.bytes,
-                                       PageStyleOf(job, kind, settings, loaded.bytes));
+            filtered =
+                FilterWholeText(kind, loaded.bytes, PageStyleOf(job, kind, settings, loaded.bytes));
             return SizeCount(filtered.text, settings.charset);
         });
     row.bytes_in = loaded.bytes.size();

@@ -44,7 +44,6 @@ std::string NoteOf(const FileRow& row) {
 }
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-
 // The "path" member of an entry, and a "path_bytes" member with the name's bytes in hexadecimal
 // when it is not valid UTF-8, so that no two names give the same entry.
 std::string JsonPathFields(std::string_view path) {

@@ -15,8 +15,13 @@ FilterState StartOf(FilterKind kind, const PageStyle& style) {
     state.safe.page_style = style;
     if (kind == FilterKind::SafeSvg) {
         // SVG shows the whitespace of its text elements: from the first one on, it is kept.
+        WhitespaceKeepers& keepers = state.safe.page_style.keepers;
         for (const std::string_view name : {"text", "tspan", "textpath"}) {
-            WhitespaceKeepers::Keeper& keeper = state.safe.keepers.keeper[state.safe.keepers.count++];
+            if (keepers.count == WhitespaceKeepers::kMost) {
+                state.safe.page_style.keep_all = true;  // no room: keep everything
+                break;
+            }
+            WhitespaceKeepers::Keeper& keeper = keepers.keeper[keepers.count++];
             keeper.length = static_cast<std::uint8_t>(name.size());
             std::memcpy(keeper.name, name.data(), name.size());
         }
