@@ -7,12 +7,13 @@
 // first text or tag that is not head content. Inside a tag, runs outside quoted values become
 // one space, quoted values stay byte for byte but for their references. Comments go, except
 // conditional comments (with their downlevel-revealed forms) and server-side include directives.
-// Kept byte for byte: the contents of pre, textarea, script, title, xmp, listing, plaintext,
-// noscript, iframe, noembed and noframes elements (a style element's are filtered as a style
-// sheet), server blocks <?...?> and <%...%>, CDATA sections, a "</" and no name up to its '>'
-// (a comment to browsers), and every construct that is not closed (from its start to the end of
-// the text). A page whose own style elements or attributes name the white-space property, or
-// that sets SVG's xml:space, keeps its whitespace from there on.
+// Kept byte for byte: the contents of pre, textarea, title, xmp, listing, plaintext, noscript,
+// iframe, noembed and noframes elements (a style element's are filtered as a style sheet, an
+// HTML script element's as its kind says: engine/script/inline_script.h), server blocks <?...?> and
+// <%...%>, CDATA sections, a "</" and no name up to its '>' (a comment to browsers), and every
+// construct that is not closed (from its start to the end of the text). A page whose own style
+// elements or attributes name the white-space property, or that sets SVG's xml:space, keeps its
+// whitespace from there on.
 //
 // Character references in an HTML page's text and attribute values become the characters they
 // stand for where the tokenizer reads the same from both: references that end in ';', numbers

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/script/inline_script.h"
+
 namespace tersanova {
 
 // The elements open as the HTML parser has them, for as long as that is known (end tags are
@@ -15,6 +17,7 @@ struct OpenElementsState {
     std::uint8_t depth = 0;
     std::uint8_t foreign = 0;  // svg and math elements among them
     bool lost = false;
+    bool foreign_after_lost = false;  // an svg or math start tag came after the picture was lost
     std::uint64_t head[kMost]{};
     std::uint32_t tail[kMost]{};
     std::uint16_t flags[kMost]{};
@@ -92,6 +95,9 @@ struct SafeState {
     OpenElementsState open;
     WhitespaceKeepers keepers;
     ScriptData script = ScriptData::Data;
+    // How the text of the script element whose start tag was read is filtered (Data: copied
+    // as it is). Owned by the markup machine.
+    InlineScript script_text = InlineScript::Data;
     CssEdge css;
 };
 

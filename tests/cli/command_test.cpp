@@ -529,15 +529,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 using SafeProfile = CliTest;
 
-// A page with LF line breaks whose pre block and script must stay as they are.
+// A page with LF line breaks whose pre block must stay as it is, and whose script is made small.
 const std::string kSafePage =
     "<ul>\n  <li>One</li>\n  <li>Two  words</li>\n</ul>\n<!-- note -->\n"
     "<pre>\n&gt;&gt;&gt; 2 + 2\n4\n</pre>\n<script>\n// line\nrun();\n</script>\n";
 const std::string kSafePageCompressed =
     "<ul> <li>One</li> <li>Two words</li> </ul> <pre>\n>>> 2 + 2\n4\n</pre> "
-    "<script>\n// line\nrun();\n</script> ";
+    "<script>run();</script> ";
 
-TEST_F(SafeProfile, KeepsPreAndScriptAsTheFileHasThemAndCountsSizeInAsTheDefault) {
+TEST_F(SafeProfile, KeepsPreAsTheFileHasItMakesScriptsSmallAndCountsSizeInAsTheDefault) {
     Write("a.html", kSafePage);
     Write("b.html", kSafePage);
     const ProcessResult safe = Cli({"-s", "--format=tsv", "a.html"});

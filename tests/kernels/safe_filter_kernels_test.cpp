@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/kernels/safe/script_text.h"
 #include "engine/safe_filter.h"
 #include "kernels/kernel_support.h"
 #include "support/notation.h"
@@ -29,7 +30,7 @@ const SafeKernel& SafeKernelNamed(const std::string& name) {
 // before left, with the next piece after it), the output ending at an inaccessible page.
 std::string FeedInPieces(SafeFilterFunction filter, const std::string& text,
                          std::vector<std::size_t> cuts, bool xml_file = false) {
-    static testing::GuardedArena target;
+    static testing::GuardedArena target(std::size_t{1} << 21);  // a script held back whole fits
     std::sort(cuts.begin(), cuts.end());
     cuts.push_back(text.size());
     SafeState state;
@@ -146,9 +147,9 @@ const SafeCase kMarkupCases[] = {
      "a pre's end tag the parser may ignore keeps every later run"},
     {"<pre>a</prefix>··b</pre>", "<pre>a</prefix>··b</pre>", "another tag with pre's letters"},
     {"<textarea>·a··␊</textarea>", "<textarea>·a··␊</textarea>", "textarea"},
-    {"<script>//·a␊b();··<!--·c·--></script>", "<script>//·a␊b();··<!--·c·--></script>",
+    {"<script>//·a␊b();··<!--·c·--></script>", "<script>b();·<!--·c·--></script>",
      "script with a line comment and a markup comment"},
-    {"<script>a=\"</scripts>\"··</SCRIPT>", "<script>a=\"</scripts>\"··</SCRIPT>",
+    {"<script>a=\"</scripts>\"··</SCRIPT>", "<script>a=\"</scripts>\"</SCRIPT>",
      "script ends at its own end tag"},
     {"<style>·a··{·}·</style>", "<style>a{}</style>",
      "a style element's contents are a style sheet"},
@@ -291,22 +292,63 @@ const SafeCase kMarkupCases[] = {
 // escapes it twice over, where "</script" ends nothing.
 const SafeCase kScriptCases[] = {
     {"<p><script>a=\"<!--<script>\";b=\"</script>\";//c␊d()</script>··x",
-     "<p><script>a=\"<!--<script>\";b=\"</script>\";//c␊d()</script>·x",
+     "<p><script>a=\"<!--<script>\";b=\"</script>\";d()</script>·x",
      "a double-escaped end tag does not end the script"},
+    {"<p><script·type=text/plain>a=\"<!--<script>\";b=\"</script>\";//c␊d()</script>··x",
+     "<p><script·type=text/plain>a=\"<!--<script>\";b=\"</script>\";//c␊d()</script>·x",
+     "the same for a script copied as it is"},
     {"<p><script><!--␊f()␊//--></script>··x", "<p><script><!--␊f()␊//--></script>·x",
      "\"<!--\" and \"-->\" around a script"},
     {"<p><script><!--·a·</script>··x", "<p><script><!--·a·</script>·x", "escaped data ends too"},
     {"<p><script><!--<script>-->··</script>··x", "<p><script><!--<script>-->··</script>·x",
      "\"-->\" ends a double escape"},
     {"<p><SCRIPT><!--<Script/></SCRIPT␊>··</script>x",
-     "<p><SCRIPT><!--<Script/></SCRIPT␊>··</script>x",
+     "<p><SCRIPT><!--<Script/></SCRIPT␊></script>x",
      "names in any case, ended by '/' or whitespace"},
     {"<p><script><!--<scripts></script>··x<script><!-</script>··y",
      "<p><script><!--<scripts></script>·x<script><!-</script>·y",
      "a longer name, or no whole \"<!--\", escapes nothing"},
-    {"<p><script><!--<script>--->␊</script>␊·x", "<p><script><!--<script>--->␊</script>·x",
+    {"<p><script><!--<script>--->␊</script>␊·x", "<p><script><!--<script>---></script>·x",
      "any number of dashes before '>'"},
     {"<p><script><!--<script>·a", "<p><script><!--<script>·a", "a script never ended"},
+};
+
+// An HTML script's text made small as its type says, where the tokenizer reads it as script data.
+const SafeCase kInlineScriptCases[] = {
+    {"<p><script>·var··a·=·1;··//·c␊b()␊</script>··x", "<p><script>var·a=1;b()</script>·x",
+     "no type: JavaScript"},
+    {"<script·type=\"·MODULE·\">·import·{a}·from·\"./a.js\";␊a()·</script>",
+     "<script·type=\"·MODULE·\">import{a}from\"./a.js\";a()</script>",
+     "a module, its type in any case and with whitespace around"},
+    {"<script·language=JavaScript>·a··=·1·</script><script·language=vbscript>·a··=·1·</script>",
+     "<script·language=JavaScript>a=1</script><script·language=vbscript>·a··=·1·</script>",
+     "language stands for the type"},
+    {"<script·type=\"application/ld+json\">·{·\"a\"·:·[·1,·\"b··c\"·]·}·</script>",
+     "<script·type=application/ld+json>{\"a\":[1,\"b··c\"]}</script>", "JSON-LD"},
+    {"<script·type=\"text/template\">·<b>··{{x}}··</b>·</script>",
+     "<script·type=text/template>·<b>··{{x}}··</b>·</script>", "a template stays"},
+    {"<script·type=\"text&#47;javascript\">·a··=·1·</script><script·type=text/plain·"
+     "type=module>·a··=·1·</script>",
+     "<script·type=text/javascript>·a··=·1·</script><script·type=text/plain·"
+     "type=module>·a··=·1·</script>",
+     "the type as written, and the first of two, decide"},
+    {"<p><script>·a·=·\"<!--<script>\"·;·b·=·\"</script>\"·;·//·c␊d()·</script>··x",
+     "<p><script>a=\"<!--<script>\";b=\"</script>\";d()</script>·x",
+     "\"<!--\" and \"</script>\" in strings: the same end"},
+    {"<script>·r·=·/<\\/script>/g·;··/*·c·*/·x·=·a·/·b·/·2·</script>",
+     "<script>r=/<\\/script>/g;x=a/b/2</script>", "a regular expression, a comment, divisions"},
+    {"<script>·a·<·!--b·</script>", "<script>a<·!--b</script>",
+     "no \"<!--\" is made: '<' is never joined to what follows"},
+    {"<script>·var··a·=·1", "<script>·var··a·=·1", "an unclosed script stays"},
+    {"<script>·a··=·\"", "<script>·a··=·\"", "an unreadable script stays"},
+    {"<svg><script>·a··=·1·</script></svg><script>·a··=·1·</script>",
+     "<svg><script>·a··=·1·</script></svg><script>·a··=·1·</script>",
+     "in svg a script stays, and after it (the open elements are not followed in svg)"},
+    {"<b><i></b><svg><script>·a··=·1·</script></svg>",
+     "<b><i></b><svg><script>·a··=·1·</script></svg>",
+     "svg may be open where the open elements are not known"},
+    {"<script></script><script>··</script>x", "<script></script><script></script>x",
+     "empty scripts"},
 };
 
 // An XML document (xml_file) keeps its quotes, end tags and references; its scripts and style
@@ -434,6 +476,7 @@ using CaseParam = std::tuple<std::string, SafeCase>;
 class SafeMarkupTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeCssTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeScriptTable : public ::testing::TestWithParam<CaseParam> {};
+class SafeInlineScriptTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeXmlTable : public ::testing::TestWithParam<CaseParam> {};
 class SafePageStartTable : public ::testing::TestWithParam<CaseParam> {};
 
@@ -484,6 +527,11 @@ TEST_P(SafeScriptTable, GivesTheDocumentedOutput) {
     ExpectCase(SafeKernelNamed(name).markup, name, c);
 }
 
+TEST_P(SafeInlineScriptTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    ExpectCase(SafeKernelNamed(name).markup, name, c);
+}
+
 TEST_P(SafeXmlTable, GivesTheDocumentedOutput) {
     const auto& [name, c] = GetParam();
     const std::string in = Bytes(c.input);
@@ -514,6 +562,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKernel, SafePageStartTable,
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeScriptTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kScriptCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeInlineScriptTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kInlineScriptCases)));
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeXmlTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kXmlCases)));
@@ -656,6 +707,24 @@ TEST_P(SafeKernelTest, AByteOrderMarkAtTheStartMakesThePageUtf8) {
         for (std::size_t cut = 0; cut <= in.size(); ++cut) {
             EXPECT_EQ(FeedInPieces(kernel().markup, in, {cut}), Bytes(c.output))
                 << GetParam() << " cut at " << cut << ": " << c.shows;
+        }
+    }
+}
+
+// A script's text is held back whole up to its end tag, within a bound: one longer is copied as
+// it is, whether it comes whole or in pieces.
+TEST_P(SafeKernelTest, AScriptLongerThanTheBoundIsCopied) {
+    const std::size_t most = kernels::safe::kMostHeldScript;
+    std::mt19937 rng(7);
+    for (const std::size_t length : {most, most + 1}) {
+        const std::string body = "a = 1" + std::string(length - 5, ' ');
+        const std::string in = "<script>" + body + "</script>x";
+        const std::string expected =
+            length <= most ? "<script>a=1</script>x" : "<script>" + body + "</script>x";
+        EXPECT_EQ(Whole(kernel().markup, in), expected) << GetParam() << " " << length;
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(FeedInPieces(kernel().markup, in, RandomCuts(rng, in.size())), expected)
+                << GetParam() << " " << length;
         }
     }
 }

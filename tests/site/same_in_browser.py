@@ -48,6 +48,8 @@ POSITION = re.compile(r" \d+:\d+ ")
 # Run in the page: everything compared, as plain data.
 FACTS = r"""
 const SPACE = /[ \t\n\r\f]+/g;
+const HTML = 'http://www.w3.org/1999/xhtml';
+const RUNS = /^\s*(module|(text|application)\/(x-)?(java|ecma)script)\s*$|^javascript$/i;
 const r2 = v => Math.round(v * 100) / 100;
 const box = r => [r2(r.left), r2(r.top), r2(r.width), r2(r.height)];
 const elements = [], texts = [], tree = [];
@@ -60,6 +62,17 @@ function textRun(parent, nodes) {
   if (name === 'style') {  // its rules are compared
     tree.push('#sheet');
     return;
+  }
+  if (name === 'script' && parent.namespaceURI === HTML) {
+    // JSON stands for its value; a script that runs for what it did to the page.
+    try {
+      tree.push('#json ' + JSON.stringify(JSON.parse(text)));
+      return;
+    } catch (e) {}
+    if (RUNS.test(parent.getAttribute('type') || 'javascript')) {
+      tree.push('#ran');
+      return;
+    }
   }
   tree.push('#' + shown);
   const range = document.createRange();

@@ -4,8 +4,10 @@
 Copies a site to a temporary folder, compresses the copy in place with `-s -r`, and compares
 every page with its original through Python's HTML parser: the same start tags and attributes,
 the same end tags but those the HTML parser does not need (li, p, dt, dd, table parts, head,
-body, html) and html and head start tags without attributes, the same text inside pre, textarea and script, the same style sheet tokens inside
-style, the same rendered text elsewhere (whitespace runs as one space, none beside block
+body, html) and html and head start tags without attributes, the same text inside pre and
+textarea, the same text inside JavaScript and JSON scripts but for comments and whitespace
+outside strings (their tokens are checked by Chromium and the JavaScript parser), the same style
+sheet tokens inside style, the same rendered text elsewhere (whitespace runs as one space, none beside block
 elements), the same kept comments, server blocks and CDATA sections byte for byte. Style sheets
 keep their strings, /*! */ comments and tokens; plain text files stay byte for byte. What a
 browser shows is checked by same_in_browser.py.
@@ -69,7 +71,7 @@ class Page(html.parser.HTMLParser):
         self.events.append(("start", tag, [declarations(a) for a in attrs]))
         if tag in RAW:
             self.raw += 1
-            self.raw_names.append(tag)
+            self.raw_names.append("script" if tag == "script" and runs(dict(attrs)) else tag)
 
     def handle_startendtag(self, tag, attrs):
         self.flush()
@@ -86,7 +88,7 @@ class Page(html.parser.HTMLParser):
     def handle_data(self, data):
         if self.raw:
             self.flush()
-            kind = "css" if self.raw_names and self.raw_names[-1] == "style" else "raw"
+            kind = {"style": "css", "script": "script"}.get(self.raw_names[-1], "raw")
             if self.events and self.events[-1][0] == kind:
                 self.events[-1] = (kind, self.events[-1][1] + data)
             else:
@@ -137,6 +139,9 @@ def rendered(source):
         if event[0] == "css":
             out.append(("css", css_tokens(event[1])))
             continue
+        if event[0] == "script":
+            out.append(("script", script_text(event[1])))
+            continue
         if event[0] != "text":
             out.append(event)
             continue
@@ -176,6 +181,31 @@ def css_tokens(source):
         else:
             out += GLUE.sub(r" \1 ", token).split()
     return [t for k, t in enumerate(out) if not (t == ";" and out[k + 1:k + 2] == ["}"])]
+
+
+SCRIPT_TYPES = re.compile(r"\s*(module|(text|application)/(x-)?(java|ecma)script|"
+                          r"application/(ld\+)?json|importmap)?\s*", re.I)
+SCRIPT_PIECE = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|`(?:\\.|[^`\\])*`|'
+                          r"/\*.*?\*/|//[^\n]*|\s+|[^\"'`/\s]+|.", re.S)
+
+
+def runs(attributes):
+    """Whether a script element's text is JavaScript or JSON, which the safe profile makes small."""
+    kind = attributes.get("type")
+    if not kind and attributes.get("language"):
+        kind = "text/" + attributes["language"]
+    return SCRIPT_TYPES.fullmatch(kind or "") is not None
+
+
+def script_text(source):
+    """A script's text without its comments (but /*! ones) and whitespace outside strings."""
+    out = []
+    for piece in SCRIPT_PIECE.findall(source):
+        if piece.isspace() or piece.startswith("//") or \
+                (piece.startswith("/*") and not piece.startswith("/*!")):
+            continue
+        out.append(piece)
+    return "".join(out)
 
 
 def declarations(attribute):

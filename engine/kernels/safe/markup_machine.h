@@ -21,6 +21,7 @@
 #include "engine/kernels/safe/plain_runs.h"
 #include "engine/kernels/safe/references.h"
 #include "engine/kernels/safe/script_data.h"
+#include "engine/kernels/safe/script_text.h"
 #include "engine/kernels/safe/tag_end.h"
 #include "engine/kernels/safe/tidy_tag.h"
 #include "engine/resumable.h"
@@ -412,6 +413,12 @@ class MarkupMachine : MachinePlace {
                                    (html ? TagHasKeeper(d_ + out_, tag.out - out_, state_.keepers)
                                          : TagHasKeeper(s_ + i_, tag.end - i_, state_.keepers));
         }
+        // A script's text is filtered in HTML alone: in XML, and in svg or math, the tokenizer
+        // reads it otherwise. The start tag as written tells its kind.
+        if (html && !tag.end_tag && tag.kind.raw == kScript &&
+            !OpenElements(state_.open).MayBeForeign()) {
+            state_.script_text = ScriptTextOf(s_ + i_, tag.end - i_);
+        }
         const bool after_space = space_open_ || state_.joined;
         out_ = leave_out ? out_ : tag.out;
         i_ = tag.end;
@@ -589,6 +596,7 @@ class MarkupMachine : MachinePlace {
     // at a time; from a "<!--" on they are walked a byte at a time through the tokenizer's
     // escaped states.
     Step ScriptStep() {
+        if (state_.script_text != InlineScript::Data) return ScriptText();
         if (state_.script == ScriptData::Data) {
             const size_t start = i_;
             const size_t out_start = out_;
@@ -616,6 +624,25 @@ class MarkupMachine : MachinePlace {
             return kTaken;
         }
         return i_ == n_ ? kTaken : kNeedMoreText;
+    }
+
+    // A script's text read as JavaScript or JSON: held back up to the end tag that ends it and
+    // filtered whole. One never ended, or longer than kMostHeldScript, is copied as it is.
+    Step ScriptText() {
+        ScriptData walk = ScriptData::Data;
+        const ScriptStop stop = WalkScript(s_, n_, i_, last_, walk);
+        const size_t length = stop.at - i_;  // the text is at least this long
+        if (length > kMostHeldScript || (!stop.ended && last_)) {
+            state_.script_text = InlineScript::Data;
+            return kTaken;
+        }
+        if (!stop.ended) return kNeedMoreText;
+        out_ += FilterInlineScript(state_.script_text, s_ + i_, length, d_ + out_).written;
+        text_end_ = kNoText;
+        i_ = stop.at;
+        state_.script_text = InlineScript::Data;
+        state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
+        return kTaken;
     }
 
     Step RawRun() {

@@ -31,6 +31,8 @@ class OpenElements {
     bool Known() const { return !s_.lost; }
     size_t Depth() const { return s_.depth; }
     void Lose() { s_.lost = true; }
+    // Whether an svg or math element may be open (the tokenizer reads its contents otherwise).
+    bool MayBeForeign() const { return s_.foreign > 0 || s_.foreign_after_lost; }
     // Whether the current node has that name: any name by its key, a known one by its number.
     bool TopIs(const NameKey& key) const { return s_.depth > 0 && At(0) == key; }
     bool TopIs(std::uint16_t id) const { return s_.depth > 0 && IdAt(0) == id; }
@@ -40,7 +42,10 @@ class OpenElements {
     void Start(const NameKey& key, std::uint16_t id, size_t length, std::uint16_t flags,
                bool self_closing) {
         using namespace names;
-        if (s_.lost) return;
+        if (s_.lost) {
+            s_.foreign_after_lost = s_.foreign_after_lost || id == kSvg || id == kMath;
+            return;
+        }
         if (length > kLongestKnownName || (s_.foreign > 0 && (flags & kKnown) != 0) ||
             id == kImage || id == kFrameset || id == kNoscript || id == kIframe || id == kNoembed ||
             id == kNoframes) {

@@ -82,6 +82,12 @@ inline ScriptData AfterScriptByte(ScriptData in, char c) {
 inline ScriptStop WalkScript(const char* s, size_t n, size_t i, bool last, ScriptData& in) {
     size_t k = i;
     while (k < n) {
+        if (in == ScriptData::Data) {
+            // Plain data changes at a '<' alone.
+            const void* lt = std::memchr(s + k, '<', n - k);
+            if (lt == nullptr) return {n, false};
+            k = static_cast<size_t>(static_cast<const char*>(lt) - s);
+        }
         if (s[k] != '<') {
             in = AfterScriptByte(in, s[k++]);
             continue;
