@@ -14,26 +14,9 @@ cli=$(realpath "$1")
 work=${2:-/tmp}/tersanova-cli-tree-timing
 rounds=${3:-5}
 where=${4:-disk}
-source_tree=/usr/share/doc/python3.11/html
-[ -d "$source_tree" ] || { echo "python3.11-doc is not installed" >&2; exit 1; }
-
 now() { date +%s.%N; }
-rm -rf "$work"
-mkdir -p "$work"
-trees=$work
-if [ "$where" = loop ]; then
-    truncate -s 1G "$work/ext4.img"
-    mkfs.ext4 -q -F "$work/ext4.img"
-    mkdir "$work/mnt"
-    mount -o loop "$work/ext4.img" "$work/mnt"
-    trap 'umount "$work/mnt"; rm -rf "$work"' EXIT
-    trees=$work/mnt
-else
-    trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$trees/html"
+. "$(dirname "$0")/tree_setup.sh"
 cp -r "$source_tree" "$trees/full"
-(cd "$source_tree" && find . -name '*.html' -print0 | xargs -0 cp --parents -t "$trees/html")
 echo "on $where: html tree $(find "$trees/html" -type f | wc -l) files, $(du -sb "$trees/html" | cut -f1) bytes;" \
      "full tree $(find "$trees/full" -type f | wc -l) files, $(du -sb "$trees/full" | cut -f1) bytes"
 

@@ -10,24 +10,7 @@ after=$(realpath "$2")
 rounds=${3:-9}
 where=${4:-disk}
 work=${5:-/tmp}/tersanova-store-timing
-source_tree=/usr/share/doc/python3.11/html
-[ -d "$source_tree" ] || { echo "python3.11-doc is not installed" >&2; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-trees=$work
-if [ "$where" = loop ]; then
-    truncate -s 1G "$work/ext4.img"
-    mkfs.ext4 -q -F "$work/ext4.img"
-    mkdir "$work/mnt"
-    mount -o loop "$work/ext4.img" "$work/mnt"
-    trap 'umount "$work/mnt"; rm -rf "$work"' EXIT
-    trees=$work/mnt
-else
-    trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$trees/html"
-(cd "$source_tree" && find . -name '*.html' -print0 | xargs -0 cp --parents -t "$trees/html")
+. "$(dirname "$0")/tree_setup.sh"
 
 # timed NAME COMMAND...: runs the command after a sync on a fresh copy and notes its time
 timed() {

@@ -1,0 +1,20 @@
+# Sourced by the tree benchmarks: makes the work folder $work (on the disk, or with where=loop on a
+# fresh 1 GiB ext4 image mounted by loop, which needs root), removed again on exit, and copies the
+# HTML pages of python3.11-doc into $trees/html. Sets trees and source_tree.
+source_tree=/usr/share/doc/python3.11/html
+[ -d "$source_tree" ] || { echo "python3.11-doc is not installed" >&2; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
+trees=$work
+if [ "$where" = loop ]; then
+    truncate -s 1G "$work/ext4.img"
+    mkfs.ext4 -q -F "$work/ext4.img"
+    mkdir "$work/mnt"
+    mount -o loop "$work/ext4.img" "$work/mnt"
+    trap 'umount "$work/mnt"; rm -rf "$work"' EXIT
+    trees=$work/mnt
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$trees/html"
+(cd "$source_tree" && find . -name '*.html' -print0 | xargs -0 cp --parents -t "$trees/html")
