@@ -49,6 +49,22 @@ bool LinkOpenFile(int fd, int folder, const std::string& name) {
     return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+// Tries take(name) with fresh temporary names for `name` while the one tried was taken already
+// (EEXIST), a few times; true once one worked, with `temporary` holding it.
+template <typename Take>
+bool WithFreshName(const std::string& name, std::string& temporary, Take&& take) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temporary = TemporaryNameFor(name);
+        if (take(temporary)) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string TemporaryNameFor(const std::string& name) {
@@ -92,16 +108,12 @@ bool NewFile::Make(int folder, const std::string& name) {
             return false;  // the folder takes no new file at all
         }
         // Named from the start: a fresh random name, never one that stands already.
-        for (int attempt = 0; attempt < 8 && !file_.IsOpen(); ++attempt) {
-            temporary_ = TemporaryNameFor(name);
-            file_ =
-                FileDescriptor(::openat(folder, temporary_.c_str(),
-                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (!file_.IsOpen() && errno != EEXIST) {
-                return false;
-            }
-        }
-        if (!file_.IsOpen()) {
+        if (!WithFreshName(name, temporary_, [&](const std::string& fresh) {
+                file_ = FileDescriptor(::openat(folder, fresh.c_str(),
+                                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                                0600));
+                return file_.IsOpen();
+            })) {
             return false;
         }
         named_ = true;
@@ -144,17 +156,10 @@ bool NewFile::Link() {
     if (named_) {
         return true;
     }
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        temporary_ = TemporaryNameFor(name_);
-        if (LinkOpenFile(file_.Get(), folder_, temporary_)) {
-            named_ = true;
-            return true;
-        }
-        if (errno != EEXIST) {
-            return false;
-        }
-    }
-    return false;
+    named_ = WithFreshName(name_, temporary_, [&](const std::string& fresh) {
+        return LinkOpenFile(file_.Get(), folder_, fresh);
+    });
+    return named_;
 }
 
 bool NewFile::Named() {

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace tersanova {
 namespace {
@@ -26,15 +25,15 @@ bool SetMark(int fd, Mark mark, const std::string& value) {
 }
 
 std::optional<std::string> MarkOf(int fd, Mark mark) {
-    std::vector<char> value(4096);
-    const ssize_t got = ::fgetxattr(fd, NameOf(mark), value.data(), value.size());
+    char value[4096];
+    const ssize_t got = ::fgetxattr(fd, NameOf(mark), value, sizeof value);
     if (got < 0) {
         if (errno == ERANGE) {
             return std::string("?");
         }
         return std::nullopt;
     }
-    return std::string(value.data(), static_cast<std::size_t>(got));
+    return std::string(value, static_cast<std::size_t>(got));
 }
 
 bool RemoveMark(int fd, Mark mark) {

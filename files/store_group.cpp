@@ -130,7 +130,7 @@ struct StoreGroup::Entry {
 
     // Opens and checks the file to replace, and writes the new bytes beside it. Throws
     // EFCreateError or EWriteError; nothing is left behind then.
-    void PrepareReplace(std::string_view text, IdenticalFiles identical, bool durable,
+    void PrepareReplace(std::string_view text, IdenticalFiles identical,
                         const std::function<void(int)>& sweep);
     // Makes a file where none was (a replace entry without a source).
     void PrepareMissing(std::string_view text, const std::function<void(int)>& sweep);
@@ -158,7 +158,7 @@ struct StoreGroup::Entry {
 };
 
 void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles identical,
-                                       bool durable, const std::function<void(int)>& sweep) {
+                                       const std::function<void(int)>& sweep) {
     if (path.find('\0') != std::string::npos) {
         throw EFCreateError(path, EINVAL);
     }
@@ -233,9 +233,6 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
         return;
     }
     Fill([&](int fd) { return WriteAt(fd, text.data(), text.size(), 0) == text.size(); });
-    if (!durable) {
-        StartWriteback(new_file.Get());
-    }
     mode = old_info.st_mode & 07777;
     ready = true;
 }
@@ -503,40 +500,31 @@ void StoreGroup::Replace(std::string path, std::string_view text,
     }
     if (!entry->same_as) {
         const auto sweep = [this](int folder) { SweepOnce(folder); };
-        Guarded(*entry, [&] {
-            entry->PrepareReplace(text, identical_, durability_ == Durability::Synced, sweep);
-        });
+        Guarded(*entry, [&] { entry->PrepareReplace(text, identical_, sweep); });
     }
     Add(std::move(entry), text.size());
 }
 
-void StoreGroup::Create(const MirrorTarget& target, std::string_view bytes) {
+void StoreGroup::AddCreated(const MirrorTarget& target, std::uint64_t length,
+                            const std::function<bool(int)>& fill,
+                            const std::function<bool(int)>& holds) {
     auto entry = std::make_unique<Entry>();
     const auto sweep = [this](int folder) { SweepOnce(folder); };
-    Guarded(*entry, [&] {
-        entry->PrepareCreate(
-            target,
-            [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
-            [&](int fd) { return HoldsText(fd, bytes); }, sweep);
-    });
-    if (entry->path.empty()) {
-        entry->path = target.Path();
-    }
-    Add(std::move(entry), bytes.size());
+    Guarded(*entry, [&] { entry->PrepareCreate(target, fill, holds, sweep); });
+    Add(std::move(entry), length);
+}
+
+void StoreGroup::Create(const MirrorTarget& target, std::string_view bytes) {
+    AddCreated(
+        target, bytes.size(),
+        [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
+        [&](int fd) { return HoldsText(fd, bytes); });
 }
 
 void StoreGroup::CreateCopy(const MirrorTarget& target, int from, std::uint64_t length) {
-    auto entry = std::make_unique<Entry>();
-    const auto sweep = [this](int folder) { SweepOnce(folder); };
-    Guarded(*entry, [&] {
-        entry->PrepareCreate(
-            target, [&](int fd) { return CopyContent(from, fd, length); },
-            [&](int fd) { return HoldsCopy(fd, from, length); }, sweep);
-    });
-    if (entry->path.empty()) {
-        entry->path = target.Path();
-    }
-    Add(std::move(entry), length);
+    AddCreated(
+        target, length, [&](int fd) { return CopyContent(from, fd, length); },
+        [&](int fd) { return HoldsCopy(fd, from, length); });
 }
 
 bool StoreGroup::Full() const {

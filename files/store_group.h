@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,9 @@ class StoreGroup {
   private:
     struct Entry;
     void Add(std::unique_ptr<Entry> entry, std::uint64_t bytes);
+    // A file of an output tree: fill writes its bytes, holds tells whether a file holds them.
+    void AddCreated(const MirrorTarget& target, std::uint64_t length,
+                    const std::function<bool(int)>& fill, const std::function<bool(int)>& holds);
     // Leftovers of stopped runs go from each folder the group stores in, once.
     void SweepOnce(int folder);
 

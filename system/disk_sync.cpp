@@ -18,8 +18,6 @@ bool SyncFile(int fd, bool data_only) {
     return result == 0;
 }
 
-void StartWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
-
 bool WaitForWriteback(int fd) {
     int result;
     do {

@@ -9,12 +9,9 @@ namespace tersanova {
 // tells why.
 bool SyncFile(int fd, bool data_only = false);
 
-// Starts writing the file's data out, without waiting (sync_file_range(2)).
-void StartWriteback(int fd);
-
-// Waits until the file's data is written out: on the device, though not past its cache, and with
-// the size that data gives the file known to the file system before any later change of names.
-// False on failure; errno tells why.
+// Writes the file's data out and waits for it (sync_file_range(2)): on the device, though not past
+// its cache, and with the size that data gives the file known to the file system before any later
+// change of names. False on failure; errno tells why.
 bool WaitForWriteback(int fd);
 
 // Flushes every file system that one of the descriptors lies on, each once (syncfs(2)).
