@@ -57,7 +57,8 @@ class BatchRun {
           observer_(observer),
           group_(options.durability, !options.keep_going, options.identical) {
         if (options.workers > 1) {
-            pool_ = std::make_unique<PreparePool>(jobs, options.sink, settings, options.workers);
+            pool_ = std::make_unique<PreparePool>(jobs, options.sink, settings, options.precompress,
+                                                  options.workers);
         }
     }
 
@@ -101,6 +102,7 @@ class BatchRun {
     // The job's row, its text in the holder; none for a file that is only copied.
     std::optional<FileRow> Prepare(std::size_t i) {
         const FileJob& job = jobs_[i];
+        siblings_.clear();
         if (job.treatment == Treatment::CopiedOnly) {
             return std::nullopt;
         }
@@ -114,16 +116,26 @@ class BatchRun {
             row = std::move(prepared.row);
             holder_.Put(std::move(prepared.text));
             holder_.SetSource(prepared.source);
+            siblings_ = std::move(prepared.siblings);
         } else {
             row = PrepareFile(job, options_.sink, holder_, settings_, observer_);
+            siblings_ = SiblingsOf(job, holder_.Read(), options_.sink, options_.precompress);
         }
         const bool stores = options_.sink.kind != Sink::Kind::Descriptor;
-        // A text its filter could not read comes back left alone, with the reason.
-        row.left_alone = row.left_alone || job.treatment == Treatment::Unchanged ||
-                         (stores && SavesTooLittle(row, options_.min_saving));
+        // A text its filter could not read comes back left alone (as it was), with the reason.
+        const bool saves_too_little =
+            !row.left_alone && stores && SavesTooLittle(row, options_.min_saving);
+        row.left_alone =
+            row.left_alone || job.treatment == Treatment::Unchanged || saves_too_little;
         if (row.left_alone) {
             ShowAsLeftAlone(row, settings_);
         }
+        if (saves_too_little && !siblings_.empty()) {
+            // The siblings are of the file as it stays, not of the text it did not get.
+            siblings_ = SiblingsAsItStands(job, options_.sink, settings_, holder_.Source(),
+                                           options_.precompress);
+        }
+        row.wire = WireFormsOf(siblings_);
         return row;
     }
 
@@ -139,6 +151,9 @@ class BatchRun {
                 if (row && !row->left_alone) {
                     group_.Replace(job.path, holder_.Read(), holder_.Source());
                     waits = true;
+                } else if (!siblings_.empty() && options_.precompress.write && holder_.Source()) {
+                    group_.Keep(job.path, *holder_.Source());
+                    waits = true;
                 }
                 break;
             case Sink::Kind::Tree:
@@ -150,14 +165,21 @@ class BatchRun {
                 waits = true;
                 break;
             case Sink::Kind::Descriptor:
+                siblings_.clear();
                 if (!StreamedWhole(job, sink)) {
                     WriteAll(sink.fd, holder_.Read());
                 }
                 break;
             case Sink::Kind::Nowhere:
+                siblings_.clear();
                 break;
         }
-        waiting_.push_back({i, row.value_or(FileRow()), waits, !row.has_value()});
+        const bool with_siblings = waits && options_.precompress.write;
+        if (with_siblings) {
+            AddSiblings(group_, siblings_, options_.precompress);
+        }
+        waiting_.push_back({i, row.value_or(FileRow()), waits, !row.has_value(),
+                            with_siblings ? siblings_.size() : 0});
     }
 
     // The job's place in the output tree, never to be the file it was loaded from (source).
@@ -200,8 +222,17 @@ class BatchRun {
         bool stored = true;
         std::size_t next = 0;
         for (Waiting& file : waiting_) {
+            std::vector<std::exception_ptr> sibling_errors;
             if (file.waits) {
-                const SaveOutcome& outcome = outcomes[next++];
+                const SaveOutcome& outcome = outcomes[next];
+                for (std::size_t s = 0; s < file.siblings; ++s) {
+                    const SaveOutcome& made = outcomes[next + 1 + s];
+                    SetWireOutcome(file.row.wire[s], made.result);
+                    if (made.result == SaveResult::Failed) {
+                        sibling_errors.push_back(made.error);
+                    }
+                }
+                next += 1 + file.siblings;
                 if (outcome.result == SaveResult::NotStored) {
                     continue;  // left alone after an earlier failure
                 }
@@ -217,6 +248,11 @@ class BatchRun {
             } else {
                 observer_.FileDone(file.index, file.row);
             }
+            // The file is done; a sibling of it that could not be stored fails apart.
+            for (const std::exception_ptr& error : sibling_errors) {
+                ReportFailure(observer_, file.index, error);
+                stored = false;
+            }
         }
         waiting_.clear();
         return stored;
@@ -225,8 +261,9 @@ class BatchRun {
     struct Waiting {
         std::size_t index;
         FileRow row;
-        bool waits;   // for the store group
-        bool copied;  // only copied: no row
+        bool waits;            // for the store group
+        bool copied;           // only copied: no row
+        std::size_t siblings;  // the group's entries after the file's own, for its siblings
     };
 
     std::span<const FileJob> jobs_;
@@ -237,6 +274,7 @@ class BatchRun {
     StoreGroup group_;
     std::unique_ptr<PreparePool> pool_;
     std::vector<Waiting> waiting_;
+    std::vector<WireSibling> siblings_;  // of the job being staged
 };
 
 }  // namespace

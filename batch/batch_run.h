@@ -10,6 +10,7 @@
 
 #include "batch/file_job.h"
 #include "batch/row_observer.h"
+#include "batch/wire_siblings.h"
 #include "engine/file_row.h"
 #include "files/store_group.h"
 #include "system/exceptions.h"
@@ -47,6 +48,9 @@ struct BatchOptions {
     // True: each file is stored on its own, before the next one is loaded, instead of in groups
     // that share the waits for the disk.
     bool store_each_file = false;
+    // The compressed forms kept beside each file stored or left as it was (not with a
+    // descriptor sink); for a dry run only counted.
+    Precompress precompress;
     // Called on the batch's thread just before each store; a test holds a store there.
     std::function<void()> before_store;
 };

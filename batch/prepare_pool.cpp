@@ -65,10 +65,12 @@ class RowRecorder final : public RowObserver {
 }  // namespace
 
 PreparePool::PreparePool(std::span<const FileJob> jobs, const Sink& sink,
-                         const FileSettings& settings, unsigned workers)
+                         const FileSettings& settings, const Precompress& precompress,
+                         unsigned workers)
     : jobs_(jobs),
       sink_(sink),
       settings_(settings),
+      precompress_(precompress),
       window_(std::max(1u, workers) * kJobsAheadPerWorker),
       slots_(jobs.size()) {
     // The workers start with the signals held, for good.
@@ -123,6 +125,7 @@ void PreparePool::Work() {
         RowRecorder rows(prepared);
         try {
             prepared.row = PrepareFile(jobs_[index], sink_, holder, settings_, rows);
+            prepared.siblings = SiblingsOf(jobs_[index], holder.Read(), sink_, precompress_);
             prepared.text = holder.Take();
             prepared.source = holder.Source();
         } catch (...) {

@@ -13,6 +13,7 @@
 
 #include "batch/file_job.h"
 #include "batch/row_observer.h"
+#include "batch/wire_siblings.h"
 #include "engine/file_row.h"
 #include "engine/text.h"
 #include "files/file_identity.h"
@@ -28,6 +29,7 @@ class PreparePool {
         FileRow row;
         Text text;
         std::optional<FileIdentity> source;
+        std::vector<WireSibling> siblings;  // the text's compressed forms, where asked for
         std::exception_ptr error;  // set when preparing failed; row and text are then empty
         // The row as it formed around the filter, for the caller's observer: started (with the
         // text's length) and completed, where preparing got that far.
@@ -43,8 +45,9 @@ class PreparePool {
     // ahead of the caller than a few jobs a worker and a bounded amount of text. The workers
     // hold back the signals that end the process, so those reach the caller's thread, which
     // holds them while it stores.
+    // The workers also make the compressed forms of each text that precompress asks for.
     PreparePool(std::span<const FileJob> jobs, const Sink& sink, const FileSettings& settings,
-                unsigned workers);
+                const Precompress& precompress, unsigned workers);
     // Stops the workers once their current file is prepared; what they prepared is dropped.
     ~PreparePool();
     PreparePool(const PreparePool&) = delete;
@@ -73,6 +76,7 @@ class PreparePool {
     std::span<const FileJob> jobs_;
     const Sink& sink_;
     const FileSettings& settings_;
+    const Precompress& precompress_;
     std::size_t window_;
     std::mutex mutex_;
     std::condition_variable changed_;

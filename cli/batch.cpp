@@ -8,6 +8,18 @@
 #include "system/exceptions.h"
 
 namespace tersanova::cli {
+namespace {
+
+// The names of the encodings the report gives sizes for ("br", "gz").
+std::vector<std::string> WireNames(const Options& options) {
+    std::vector<std::string> names;
+    for (const wire::Encoding& encoding : ReportedEncodings(options)) {
+        names.emplace_back(wire::NameOf(encoding.codec));
+    }
+    return names;
+}
+
+}  // namespace
 
 Batch::Batch(const Options& options, const Streams& streams, const Environment& environment)
     : options_(options),
@@ -55,6 +67,10 @@ int Batch::Run(std::vector<batch::FileJob> jobs) {
     run.durability = options_.no_sync ? Durability::Unsynced : Durability::Synced;
     run.workers = options_.jobs == 0 ? batch::ProcessorCount() : options_.jobs;
     run.min_saving = options_.min_saving;
+    run.precompress.encodings = ReportedEncodings(options_);
+    run.precompress.min_saving = options_.precompress_min_saving;
+    run.precompress.replace_others = options_.overwrite_siblings;
+    run.precompress.write = !options_.precompress.empty();
     const std::unique_ptr<SiteStyleSheets> sheets = SiteSheetsFor(options_);
     const batch::FileSettings settings{environment_.charset, environment_.decimal_separator,
                                        options_.profile, sheets.get()};
@@ -79,7 +95,7 @@ void Batch::FileDone(std::size_t, const FileRow& row) {
     rows_.push_back(row);
     if (options_.format == ReportFormat::Tsv && report_) {
         progress_->Erase();
-        WriteAll(report_fd_, TsvLine(row));
+        WriteAll(report_fd_, TsvLine(row, WireNames(options_)));
     }
 }
 
@@ -111,10 +127,13 @@ void Batch::FinishReport() {
     }
     switch (options_.format) {
         case ReportFormat::Table:
-            WriteAll(report_fd_, TableReport(rows_, environment_.decimal_separator));
+            WriteAll(report_fd_,
+                     TableReport(rows_, environment_.decimal_separator,
+                                 options_.wire ? WireNames(options_) : std::vector<std::string>()));
             break;
         case ReportFormat::Json:
-            WriteAll(report_fd_, JsonReport(rows_, failed_, environment_.decimal_separator));
+            WriteAll(report_fd_, JsonReport(rows_, failed_, environment_.decimal_separator,
+                                            WireNames(options_)));
             break;
         case ReportFormat::Tsv:
             break;  // written row by row

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "cli/known_types.h"
@@ -23,6 +24,10 @@ enum LongOnly : int {
     kSiteRoot,
     kIgnoreRemoteSheets,
     kXhtml,
+    kPrecompress,
+    kPrecompressMinSaving,
+    kOverwriteSiblings,
+    kWire,
 };
 
 constexpr option kLongOptions[] = {
@@ -48,6 +53,10 @@ constexpr option kLongOptions[] = {
     {"site-root", required_argument, nullptr, kSiteRoot},
     {"ignore-remote-sheets", no_argument, nullptr, kIgnoreRemoteSheets},
     {"xhtml", no_argument, nullptr, kXhtml},
+    {"precompress", optional_argument, nullptr, kPrecompress},
+    {"precompress-min-saving", required_argument, nullptr, kPrecompressMinSaving},
+    {"overwrite-siblings", no_argument, nullptr, kOverwriteSiblings},
+    {"wire", no_argument, nullptr, kWire},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -162,6 +171,46 @@ void AddTypes(const std::string& list, std::vector<std::string>& types) {
     }
 }
 
+// The encodings of a --precompress list: names ("br", "gz", "zst", or "brotli", "gzip", "zstd"),
+// each with ":LEVEL" where not the default, separated by commas; each encoding once.
+std::vector<wire::Encoding> ParsePrecompress(const std::string& list) {
+    const auto invalid = [&] {
+        return InvalidArgument(list, "precompress",
+                               "give encodings 'br', 'gz' or 'zst' separated by commas, each with "
+                               "an optional level, such as 'br:11,gz:9'");
+    };
+    std::vector<wire::Encoding> encodings;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        const std::size_t colon = item.find(':');
+        const std::optional<wire::Codec> codec = wire::CodecNamed(item.substr(0, colon));
+        if (!codec || std::any_of(encodings.begin(), encodings.end(),
+                                  [&](const wire::Encoding& e) { return e.codec == *codec; })) {
+            throw invalid();
+        }
+        int level = wire::DefaultLevel(*codec);
+        if (colon != std::string::npos) {
+            const std::string digits = item.substr(colon + 1);
+            const char* const end = digits.data() + digits.size();
+            const auto [stop, error] = std::from_chars(digits.data(), end, level);
+            if (digits.empty() || error != std::errc() || stop != end ||
+                level < wire::LowestLevel(*codec) || level > wire::HighestLevel(*codec)) {
+                throw InvalidArgument(list, "precompress",
+                                      std::string(wire::NameOf(*codec)) + " levels are " +
+                                          std::to_string(wire::LowestLevel(*codec)) + " to " +
+                                          std::to_string(wire::HighestLevel(*codec)));
+            }
+        }
+        encodings.push_back({*codec, level});
+        if (comma == list.size()) {
+            return encodings;
+        }
+        start = comma + 1;
+    }
+}
+
 // Applies one option and its value; returns true when the parsing stops here.
 bool Apply(Options& options, int value, const char* argument) {
     const std::string text = argument != nullptr ? argument : "";
@@ -244,6 +293,19 @@ bool Apply(Options& options, int value, const char* argument) {
         case kXhtml:
             options.xhtml = true;
             break;
+        case kPrecompress:
+            options.precompress = ParsePrecompress(argument != nullptr ? text : "br,gz");
+            break;
+        case kPrecompressMinSaving:
+            options.precompress_min_saving =
+                static_cast<int>(ParseWholeNumber(text, "precompress-min-saving", 100));
+            break;
+        case kOverwriteSiblings:
+            options.overwrite_siblings = true;
+            break;
+        case kWire:
+            options.wire = true;
+            break;
         case 'h':
             options.action = Action::Help;
             return true;
@@ -322,6 +384,14 @@ bool ReadsStandardInput(const Options& options) {
 
 }  // namespace
 
+std::vector<wire::Encoding> ReportedEncodings(const Options& options) {
+    if (!options.precompress.empty() || !options.wire) {
+        return options.precompress;
+    }
+    return {{wire::Codec::Brotli, wire::DefaultLevel(wire::Codec::Brotli)},
+            {wire::Codec::Gzip, wire::DefaultLevel(wire::Codec::Gzip)}};
+}
+
 bool ReportWanted(const Options& options) {
     if (options.quiet) {
         return false;
@@ -344,6 +414,10 @@ void CheckOperands(const Options& options) {
     }
     if (options.to_stdout && options.min_saving) {
         throw UsageError("--min-saving cannot be used with --stdout");
+    }
+    if (options.to_stdout && (!options.precompress.empty() || options.wire)) {
+        throw UsageError(std::string(options.wire ? "--wire" : "--precompress") +
+                         " cannot be used with --stdout");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/filter_choice.h"
+#include "wire/codecs.h"
 
 namespace tersanova::cli {
 
@@ -43,7 +44,12 @@ struct Options {
     std::string site_root;                   // --site-root: where a page's "/..." style sheets are
     bool ignore_remote_sheets = false;       // --ignore-remote-sheets: they keep no whitespace
     bool xhtml = false;                      // --xhtml: .html and .htm pages are XHTML (XML)
-    std::vector<std::string> operands;       // files, folders and "-", in the order given
+    // --precompress: the compressed siblings kept beside each file (none: not asked for).
+    std::vector<wire::Encoding> precompress;
+    int precompress_min_saving = 10;    // --precompress-min-saving: per cent a sibling must save
+    bool overwrite_siblings = false;    // --overwrite-siblings: replace siblings not written by us
+    bool wire = false;                  // --wire: the report's columns of bytes sent compressed
+    std::vector<std::string> operands;  // files, folders and "-", in the order given
 };
 
 // A command line that cannot be run; the message says why (without the program name).
@@ -62,8 +68,13 @@ Options ParseOptions(const std::vector<std::string>& args);
 // when asked for (--verbose or --format), so that a filter in a pipeline stays silent.
 bool ReportWanted(const Options& options);
 
+// The encodings the report gives sizes for: those of --precompress, or with --wire alone brotli
+// and gzip (counted, not written).
+std::vector<wire::Encoding> ReportedEncodings(const Options& options);
+
 // Checks what the options allow together: standard input is read only when nothing is stored,
-// and options that contradict each other (--output or --min-saving with --stdout) are refused.
+// and options that contradict each other (--output, --min-saving or --precompress with --stdout)
+// are refused.
 // Throws UsageError.
 void CheckOperands(const Options& options);
 

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 
 #include "engine/error_text.h"
 #include "engine/figures.h"
 #include "engine/terminal_text.h"
 #include "engine/utf8.h"
+#include "wire/codecs.h"
 
 namespace tersanova::cli {
 namespace {
@@ -34,13 +37,57 @@ std::string NoteOf(const FileRow& row) {
         }
         return note;
     }
+    std::string note;
     if (row.other_names_kept == 1) {
-        return "1 other name keeps the old bytes";
+        note = "1 other name keeps the old bytes";
+    } else if (row.other_names_kept > 1) {
+        note = std::to_string(row.other_names_kept) + " other names keep the old bytes";
     }
-    if (row.other_names_kept > 1) {
-        return std::to_string(row.other_names_kept) + " other names keep the old bytes";
+    for (const WireForm& form : row.wire) {
+        if (form.state == WireForm::State::Others) {
+            note += note.empty() ? "" : "; ";
+            note += "kept " + row.caption + "." + form.encoding + ", not written by tersanova";
+        }
+    }
+    return note;
+}
+
+// The bytes a visitor downloads of the file when the server sends it in the encoding: its
+// sibling's where one of the program's stands, else the file's own.
+std::uint64_t SentBytes(const FileRow& row, std::string_view encoding) {
+    for (const WireForm& form : row.wire) {
+        if (form.encoding == encoding && form.state == WireForm::State::Stands) {
+            return form.bytes;
+        }
+    }
+    return row.bytes_out;
+}
+
+// What became of a sibling, as the JSON report names it.
+std::string_view StateName(WireForm::State state) {
+    switch (state) {
+        case WireForm::State::Stands:
+            return "stands";
+        case WireForm::State::TooLittle:
+            return "saves too little";
+        case WireForm::State::Others:
+            return "not ours, kept";
+        case WireForm::State::NotWritten:
+            return "not written";
     }
     return {};
+}
+
+// The table's header of an encoding's column: its name as the report gives it, capitalised.
+std::string WireHeader(std::string_view encoding) {
+    std::string header(encoding);
+    if (const std::optional<wire::Codec> codec = wire::CodecNamed(encoding)) {
+        header = wire::LongNameOf(*codec);
+    }
+    if (!header.empty()) {
+        header[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(header[0])));
+    }
+    return header;
 }
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
@@ -59,7 +106,7 @@ std::string JsonPathFields(std::string_view path) {
     return out;
 }
 
-using Cells = std::array<std::string, 6>;
+using Cells = std::vector<std::string>;
 
 Cells CellsOf(const FileRow& row) {
     return {row.caption, row.path, row.size_in, row.size_out, row.release_size, row.ratio};
@@ -77,6 +124,15 @@ bool AppendBackslashEscape(std::string& out, char c, std::string_view which) {
     out += '\\';
     out += kLetters[at];
     return true;
+}
+
+// Appends the cell to a TSV line, its separators escaped.
+void AppendTsvCell(std::string& out, std::string_view cell) {
+    for (const char ch : cell) {
+        if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
+            out += ch;
+        }
+    }
 }
 
 void AppendUnicodeEscape(std::string& out, unsigned code) {
@@ -107,6 +163,24 @@ void AppendJsonFields(std::string& out, const JsonFigures& f) {
     out += ",\"count_in\":" + std::to_string(f.count_in);
     out += ",\"count_out\":" + std::to_string(f.count_out);
     out += ",\"ratio\":" + std::to_string(f.ratio);
+}
+
+// The row's "wire" member: each compressed form with its size, what became of its sibling, and
+// the bytes sent in that encoding.
+void AppendJsonWire(std::string& out, const FileRow& row) {
+    if (row.wire.empty()) {
+        return;
+    }
+    out += ",\"wire\":[";
+    for (std::size_t w = 0; w < row.wire.size(); ++w) {
+        const WireForm& form = row.wire[w];
+        out += w == 0 ? "{" : ",{";
+        out += "\"encoding\":" + JsonString(form.encoding);
+        out += ",\"bytes\":" + std::to_string(form.bytes);
+        out += ",\"sibling\":" + JsonString(StateName(form.state));
+        out += ",\"sent\":" + std::to_string(SentBytes(row, form.encoding)) + "}";
+    }
+    out += ']';
 }
 
 }  // namespace
@@ -174,20 +248,25 @@ std::string ForTerminal(std::string_view text) {
     return EscapeForTerminal(text, kind);
 }
 
-std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator) {
+std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator,
+                        const std::vector<std::string>& wire) {
     if (rows.empty()) {
         return {};
     }
     std::vector<Cells> lines;
     std::vector<std::string> notes{"Note"};
-    lines.push_back({});
-    for (std::size_t c = 0; c < kHeaders.size(); ++c) {
-        lines.back()[c] = std::string(kHeaders[c]);
+    lines.emplace_back(kHeaders.begin(), kHeaders.end());
+    for (const std::string& encoding : wire) {
+        lines.back().push_back(WireHeader(encoding));
     }
     for (const FileRow& row : rows) {
         Cells cells = CellsOf(row);
         cells[0] = ForTerminal(cells[0]);
         cells[1] = ForTerminal(cells[1]);
+        for (const std::string& encoding : wire) {
+            cells.push_back(
+                SizeText(static_cast<std::int64_t>(SentBytes(row, encoding)), decimal_separator));
+        }
         lines.push_back(std::move(cells));
         notes.push_back(ForTerminal(NoteOf(row)));
     }
@@ -197,8 +276,12 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
     const TotalRow total = MakeTotalRow(rows, decimal_separator);
     lines.push_back({"Total", std::to_string(total.files) + (total.files == 1 ? " file" : " files"),
                      total.size_in, total.size_out, total.release_size, total.ratio});
+    for (const std::string& encoding : wire) {
+        lines.back().push_back(
+            SizeText(static_cast<std::int64_t>(TotalSent(rows, encoding)), decimal_separator));
+    }
 
-    std::array<std::size_t, 6> widths{};
+    std::vector<std::size_t> widths(lines.front().size());
     for (const Cells& cells : lines) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
             widths[c] = std::max(widths[c], DisplayWidth(cells[c]));
@@ -213,7 +296,8 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
             if (c > 0) {
                 line += "  ";
             }
-            line += kRightAligned[c] ? padding + cells[c] : cells[c] + padding;
+            const bool right_aligned = c >= kRightAligned.size() || kRightAligned[c];
+            line += right_aligned ? padding + cells[c] : cells[c] + padding;
         }
         if (noted && !notes[l].empty()) {
             line += "  " + notes[l];
@@ -227,29 +311,29 @@ std::string TableReport(const std::vector<FileRow>& rows, std::string_view decim
     return out;
 }
 
-std::string TsvLine(const FileRow& row) {
+std::string TsvLine(const FileRow& row, const std::vector<std::string>& wire) {
     std::string out;
-    const Cells cells = CellsOf(row);
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (c > 0) {
-            out += '\t';
-        }
-        for (const char ch : cells[c]) {
-            if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
-                out += ch;
-            }
-        }
-    }
-    if (const std::string note = NoteOf(row); !note.empty()) {
+    for (const std::string& cell : CellsOf(row)) {
+        AppendTsvCell(out, cell);
         out += '\t';
-        for (const char ch : note) {
-            if (!AppendBackslashEscape(out, ch, "\\\t\n\r")) {
-                out += ch;
-            }
-        }
+    }
+    AppendTsvCell(out, NoteOf(row));
+    for (const std::string& encoding : wire) {
+        out += '\t';
+        out += std::to_string(SentBytes(row, encoding));
     }
     out += '\n';
     return out;
+}
+
+std::uint64_t TotalSent(const std::vector<FileRow>& rows, std::string_view encoding) {
+    std::uint64_t sent = 0;
+    for (const FileRow& row : rows) {
+        if (!row.left_alone) {
+            sent += SentBytes(row, encoding);
+        }
+    }
+    return sent;
 }
 
 std::string JsonString(std::string_view bytes) {
@@ -277,7 +361,7 @@ std::string JsonString(std::string_view bytes) {
 }
 
 std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<FailedFile>& failed,
-                       std::string_view decimal_separator) {
+                       std::string_view decimal_separator, const std::vector<std::string>& wire) {
     std::string out = "{\"files\":[";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const FileRow& row = rows[r];
@@ -293,7 +377,9 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         if (!row.why_left_alone.empty()) {
             out += ",\"why_left_alone\":" + JsonString(row.why_left_alone);
         }
-        out += ",\"other_names_kept\":" + std::to_string(row.other_names_kept) + "}";
+        out += ",\"other_names_kept\":" + std::to_string(row.other_names_kept);
+        AppendJsonWire(out, row);
+        out += '}';
     }
     out += rows.empty() ? "],\n" : "\n],\n";
     out += "\"failed\":[";
@@ -312,7 +398,16 @@ std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<Faile
         out, {total.size_in, total.size_out, total.release_size, total.ratio, total.bytes_in,
               total.bytes_out, total.in_count, total.out_count, total.ratio_percent});
     out += ",\"left_alone\":" + std::to_string(total.left_alone);
-    out += ",\"failed\":" + std::to_string(failed.size()) + "}}\n";
+    out += ",\"failed\":" + std::to_string(failed.size());
+    if (!wire.empty()) {
+        out += ",\"sent\":{";
+        for (std::size_t w = 0; w < wire.size(); ++w) {
+            out += (w == 0 ? "" : ",") + JsonString(wire[w]) + ":" +
+                   std::to_string(TotalSent(rows, wire[w]));
+        }
+        out += '}';
+    }
+    out += "}}\n";
     return out;
 }
 

@@ -51,23 +51,32 @@ std::string ForTerminal(std::string_view text);
 
 // The six column headers, aligned over the rows, then the rows and a total row. Texts column
 // left-aligned, figures right-aligned; control characters in names are escaped (ForTerminal).
-// When a row was left alone, a seventh column "Note" says "left alone" on it (and why, where a
-// filter could not read the file: "left alone: not read as JSON: ..."). Empty when there are
-// no rows.
-std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator);
+// With wire encodings ("br", "gz"), a column for each: the bytes a visitor downloads of the file
+// in that encoding (its sibling's size, or the file's own where no sibling of the program's
+// stands). A "Note" column says where a row was left alone (and why, where a filter could not
+// read the file: "left alone: not read as JSON: ..."), how many other names kept the old bytes,
+// and which siblings were kept for not being the program's. Empty when there are no rows.
+std::string TableReport(const std::vector<FileRow>& rows, std::string_view decimal_separator,
+                        const std::vector<std::string>& wire = {});
 
-// One line: the six cells joined by TAB, and a seventh cell "left alone" (with why, as in the
-// table) on a row left alone. A
-// backslash, TAB, LF or CR inside a cell is written as "\\", "\t", "\n" or "\r", so the cells
-// always split at the TABs.
-std::string TsvLine(const FileRow& row);
+// One line with the same number of cells on every row: the six cells, the note (empty where
+// there is none) and, for each wire encoding, the bytes sent in it, joined by TAB. A backslash,
+// TAB, LF or CR inside a cell is written as "\\", "\t", "\n" or "\r", so the cells always split
+// at the TABs.
+std::string TsvLine(const FileRow& row, const std::vector<std::string>& wire = {});
+
+// The bytes a visitor downloads of the stored rows in the encoding, summed.
+std::uint64_t TotalSent(const std::vector<FileRow>& rows, std::string_view encoding);
 
 // A JSON text: {"files":[{texts and numbers of a row}, ...],"failed":[{"path","error"}, ...],
 // "total":{...}}. Strings are UTF-8; a byte that is not part of valid UTF-8 is written as U+FFFD,
 // so the document is always valid, and an entry whose path is not valid UTF-8 carries its bytes
 // in hexadecimal as "path_bytes" besides.
+// Rows with compressed forms carry "wire": [{"encoding","bytes","sibling","sent"}, ...], and with
+// wire encodings the total carries "sent": {encoding: bytes, ...}.
 std::string JsonReport(const std::vector<FileRow>& rows, const std::vector<FailedFile>& failed,
-                       std::string_view decimal_separator);
+                       std::string_view decimal_separator,
+                       const std::vector<std::string>& wire = {});
 
 // A JSON string literal of the bytes, quotes included, escaped as above.
 std::string JsonString(std::string_view bytes);

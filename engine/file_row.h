@@ -4,11 +4,25 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/caption.h"
 #include "system/charset.h"
 
 namespace tersanova {
+
+// A compressed form of a file kept beside it for the wire ("page.html.br"), as the row tells of it.
+struct WireForm {
+    enum class State {
+        Stands,      // the sibling stands beside the file (or would, for a dry run)
+        TooLittle,   // none: it would not save enough; the file itself is sent
+        Others,      // a file of that name that the program did not write was kept
+        NotWritten,  // none was written (its store failed, or its file's)
+    };
+    std::string encoding;     // "br", "gz", "zst"
+    std::uint64_t bytes = 0;  // the compressed size
+    State state = State::Stands;
+};
 
 struct FileRow {
     std::string caption;       // "File": the file-name part of the path
@@ -30,6 +44,8 @@ struct FileRow {
     // Why a filter left the text as it was, where it could not read it ("not read as
     // JavaScript: ..."); empty otherwise.
     std::string why_left_alone;
+    // The file's compressed forms, when they were asked for.
+    std::vector<WireForm> wire;
 };
 
 // The row of a file whose text counted in_count before and out_count after compression.

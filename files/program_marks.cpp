@@ -14,6 +14,8 @@ const char* NameOf(Mark mark) {
             return "user.tersanova.temporary";
         case Mark::RewriteInPlace:
             return "user.tersanova.rewriting";
+        case Mark::Sibling:
+            return "user.tersanova.sibling";
     }
     return "";
 }
@@ -42,7 +44,8 @@ bool RemoveMark(int fd, Mark mark) {
 
 bool IsMarkName(const char* attribute) {
     return std::strcmp(attribute, NameOf(Mark::Temporary)) == 0 ||
-           std::strcmp(attribute, NameOf(Mark::RewriteInPlace)) == 0;
+           std::strcmp(attribute, NameOf(Mark::RewriteInPlace)) == 0 ||
+           std::strcmp(attribute, NameOf(Mark::Sibling)) == 0;
 }
 
 }  // namespace tersanova

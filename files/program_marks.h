@@ -1,6 +1,7 @@
 // Marks the program puts on files, as extended attributes, so that it can tell its own files from
-// the user's by more than their names: a new file that has not yet taken its place, and a file
-// that is being rewritten in place (seen through every one of its names).
+// the user's by more than their names: a new file that has not yet taken its place, a file that is
+// being rewritten in place (seen through every one of its names), and a compressed form of a file
+// that the program keeps beside it.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@ namespace tersanova {
 enum class Mark {
     Temporary,       // a file of the program's own under a temporary name, to be removed if left
     RewriteInPlace,  // a file whose old bytes are in a copy while it is rewritten in place
+    Sibling,         // a compressed form of a file, kept beside it; the value says what it holds
 };
 
 // Puts the mark on the file open on fd, with the value (the copy's path for RewriteInPlace).

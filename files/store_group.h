@@ -54,6 +54,9 @@ enum class SaveResult {
     Failed,     // the error tells why; the file is as it was
     NotStored,  // left alone because an earlier file of the group failed (stop_at_failure)
     Unchanged,  // the file already held exactly the new bytes and was not rewritten
+    // Siblings only:
+    Removed,  // a stale sibling of the program's went, as none is wanted now
+    Kept,     // a file of the sibling's name that the program did not write was left as it was
 };
 
 // What a group does with a file that already holds exactly its new bytes.
@@ -87,6 +90,25 @@ struct MirrorTarget {
     std::string Path() const;
 };
 
+// A file made from the one added last to a group (its compressed form, say), kept beside it under
+// its name and a suffix ("page.html" and "br": "page.html.br"). It gets that file's owner, group,
+// mode, extended attributes and modification time, and the program's mark, which tells later runs
+// that the program wrote it and what it holds.
+struct Sibling {
+    enum class Want {
+        Write,     // bytes are to stand under the name (a sibling of the program's with the same
+                   // mark already holds them and stays)
+        UpToDate,  // a sibling of the program's with the same mark stands there already and stays
+        Remove,    // none is wanted: a sibling of the program's that stands there goes
+    };
+    Want want = Want::Write;
+    std::string suffix;
+    std::string_view bytes;  // Write: the sibling's bytes
+    std::string mark;        // what the sibling holds (compared whole, never parsed)
+    // A file of that name the program did not write is replaced (Write) instead of kept.
+    bool replace_others = false;
+};
+
 class StoreGroup {
   public:
     // With stop_at_failure, the first file that fails leaves the later ones of its group alone.
@@ -110,6 +132,17 @@ class StoreGroup {
     void Create(const MirrorTarget& target, std::string_view bytes);
     void CreateCopy(const MirrorTarget& target, int from, std::uint64_t length);
 
+    // Adds a file that is not stored but has siblings (a page left as it was): it must still be
+    // the file that was loaded (source) when they are.
+    void Keep(std::string path, const FileIdentity& source);
+
+    // Adds a sibling of the file added last (by Replace, Create, CreateCopy or Keep). It is
+    // stored after that file, in the same Commit, and only when that file was stored or left
+    // as it was; its outcome is NotStored otherwise. A sibling never stands for bytes its file
+    // did not get: with durability both reach the disk before either takes its name, and
+    // without, the sibling's bytes are written out before it does.
+    void AddSibling(const Sibling& sibling);
+
     // True when the group is to be stored now: it holds enough (by count or bytes), or a file
     // failed and stops the rest.
     bool Full() const;
@@ -126,6 +159,8 @@ class StoreGroup {
                     const std::function<bool(int)>& fill, const std::function<bool(int)>& holds);
     // Leftovers of stopped runs go from each folder the group stores in, once.
     void SweepOnce(int folder);
+    // The entry siblings are made from: the last one added that is not a sibling.
+    std::optional<std::size_t> anchor_;
 
     Durability durability_;
     bool stop_at_failure_;
