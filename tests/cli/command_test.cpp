@@ -206,7 +206,7 @@ TEST_F(Formats, TsvCellsAreTheWindowRowsCells) {
         const FileRow& row = expected[i];
         EXPECT_EQ(Cells(lines[i]),
                   (std::vector<std::string>{row.caption, row.path, row.size_in, row.size_out,
-                                            row.release_size, row.ratio}));
+                                            row.release_size, row.ratio, ""}));
     }
     EXPECT_NE(lines[0].find(","), std::string::npos);
 }
@@ -623,7 +623,11 @@ TEST_F(Information, HelpNamesEveryOption) {
                                "-V, --version",
                                "--site-root=DIR",
                                "--ignore-remote-sheets",
-                               "--xhtml"}) {
+                               "--xhtml",
+                               "--precompress[=LIST]",
+                               "--precompress-min-saving=PERCENT",
+                               "--overwrite-siblings",
+                               "--wire"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -171,7 +171,7 @@ TEST_F(NotStored, AFileThatWouldNotChangeKeepsItsTimeAndItsRow) {
         const ProcessResult r = Cli({sync, "-w", "--format=tsv", "done.html", "new.html"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-                  "done.html\tdone.html\t0.02 KB\t0.02 KB\t0.00 KB\t0 %");
+                  "done.html\tdone.html\t0.02 KB\t0.02 KB\t0.00 KB\t0 %\t");
         EXPECT_TRUE(SameTime(ModificationTime(Path("done.html")), before)) << sync;
         EXPECT_EQ(Read("new.html"), kPageCompressed);
     }

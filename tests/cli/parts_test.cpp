@@ -57,6 +57,32 @@ TEST(ParseOptions, EveryOptionReachesItsField) {
     EXPECT_TRUE(defaults.output_dir.empty() && defaults.excludes.empty() && defaults.types.empty());
     EXPECT_FALSE(defaults.min_saving.has_value());
     EXPECT_EQ(defaults.jobs, 0u);
+    EXPECT_TRUE(defaults.precompress.empty() && ReportedEncodings(defaults).empty());
+}
+
+TEST(ParseOptions, PrecompressTakesEncodingsWithTheirLevels) {
+    using wire::Codec;
+    const auto encodings = [](const std::vector<std::string>& args) {
+        std::vector<std::pair<Codec, int>> found;
+        for (const wire::Encoding& e : ReportedEncodings(ParseOptions(args))) {
+            found.emplace_back(e.codec, e.level);
+        }
+        return found;
+    };
+    using Found = std::vector<std::pair<Codec, int>>;
+    EXPECT_EQ(encodings({"--precompress", "a"}), (Found{{Codec::Brotli, 11}, {Codec::Gzip, 12}}));
+    EXPECT_EQ(encodings({"--precompress=zstd:3,br:5,gz"}),
+              (Found{{Codec::Zstd, 3}, {Codec::Brotli, 5}, {Codec::Gzip, 12}}));
+    EXPECT_EQ(encodings({"--wire"}), (Found{{Codec::Brotli, 11}, {Codec::Gzip, 12}}));
+    EXPECT_EQ(encodings({"--wire", "--precompress=gz:1"}), (Found{{Codec::Gzip, 1}}));
+    const Options o = ParseOptions({"--precompress-min-saving=25", "--overwrite-siblings"});
+    EXPECT_EQ(o.precompress_min_saving, 25);
+    EXPECT_TRUE(o.overwrite_siblings);
+    EXPECT_EQ(ParseOptions({"a"}).precompress_min_saving, 10);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-c", "--precompress", "a"}, {"-c", "--wire", "a"}}) {
+        EXPECT_THROW(CheckOperands(ParseOptions(args)), UsageError) << args[1];
+    }
 }
 
 TEST(ParseOptions, HelpAndVersionEndTheParsingWhereTheyStand) {
@@ -127,6 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--min-saving=101"},
                 "invalid argument '101' for '--min-saving'; valid arguments are whole numbers "
                 "from 0 to 100"},
+        BadLine{{"--precompress=br,br"},
+                "invalid argument 'br,br' for '--precompress'; give encodings 'br', 'gz' or 'zst' "
+                "separated by commas, each with an optional level, such as 'br:11,gz:9'"},
+        BadLine{{"--precompress=lzma"},
+                "invalid argument 'lzma' for '--precompress'; give encodings 'br', 'gz' or 'zst' "
+                "separated by commas, each with an optional level, such as 'br:11,gz:9'"},
+        BadLine{{"--precompress=br:12"},
+                "invalid argument 'br:12' for '--precompress'; br levels are 0 to 11"},
+        BadLine{{"--precompress=gz:"},
+                "invalid argument 'gz:' for '--precompress'; gz levels are 1 to 12"},
         BadLine{{"--min-saving=5%"},
                 "invalid argument '5%' for '--min-saving'; valid arguments are whole numbers "
                 "from 0 to 100"}));
@@ -244,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},              // surrogate
         JsonCase{"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""}));  // above U+10FFFF
 
-TEST(TsvLine, EscapesSeparatorsSoEveryLineHasSixCells) {
+TEST(TsvLine, EscapesSeparatorsSoEveryLineHasSevenCells) {
     FileRow row;
     row.caption = "a\tb\\c";
     row.path = "/x/a\tb\\c\nd\r";
@@ -252,7 +288,8 @@ TEST(TsvLine, EscapesSeparatorsSoEveryLineHasSixCells) {
     row.size_out = "0.00 KB";
     row.release_size = "0.00 KB";
     row.ratio = "50 %";
-    EXPECT_EQ(TsvLine(row), "a\\tb\\\\c\t/x/a\\tb\\\\c\\nd\\r\t0.01 KB\t0.00 KB\t0.00 KB\t50 %\n");
+    EXPECT_EQ(TsvLine(row),
+              "a\\tb\\\\c\t/x/a\\tb\\\\c\\nd\\r\t0.01 KB\t0.00 KB\t0.00 KB\t50 %\t\n");
 }
 
 TEST(TableReport, AlignsByTerminalColumnsAndSumsTheCounts) {
@@ -352,7 +389,7 @@ TEST(LeftAlone, IsMarkedInEveryFormatAndLeftOutOfTheTotal) {
               "a.html  a.html  2.00 KB   1.00 KB       1.00 KB   50 %\n"
               "b.html  b.html  2.00 KB   2.00 KB       0.00 KB    0 %  left alone\n"
               "Total   1 file  2.00 KB   1.00 KB       1.00 KB   50 %\n");
-    EXPECT_EQ(TsvLine(rows[0]), "a.html\ta.html\t2.00 KB\t1.00 KB\t1.00 KB\t50 %\n");
+    EXPECT_EQ(TsvLine(rows[0]), "a.html\ta.html\t2.00 KB\t1.00 KB\t1.00 KB\t50 %\t\n");
     EXPECT_EQ(TsvLine(rows[1]), "b.html\tb.html\t2.00 KB\t2.00 KB\t0.00 KB\t0 %\tleft alone\n");
     const std::string json = JsonReport(rows, {}, ".");
     EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":false,\"other_names_kept\":0}"),
@@ -364,6 +401,35 @@ TEST(LeftAlone, IsMarkedInEveryFormatAndLeftOutOfTheTotal) {
     EXPECT_NE(json.find("\"total\":{\"files\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"bytes_in\":2055,\"bytes_out\":1023,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"ratio\":50,\"left_alone\":1,\"failed\":0}}"), std::string::npos) << json;
+}
+
+TEST(WireReport, GivesTheBytesSentInEachEncodingInEveryFormat) {
+    std::vector<FileRow> rows = {Row("a.html", 2048, 1024, false), Row("b.css", 1024, 512, false),
+                                 Row("c.txt", 100, 90, false)};
+    // a.html: both siblings stand; b.css: another program's .gz stays and is what is sent, as far
+    // as the report can tell, by the file's size; c.txt: siblings would save too little.
+    rows[0].wire = {{"br", 300, WireForm::State::Stands}, {"gz", 400, WireForm::State::Stands}};
+    rows[1].wire = {{"br", 100, WireForm::State::Stands}, {"gz", 150, WireForm::State::Others}};
+    rows[2].wire = {{"br", 95, WireForm::State::TooLittle}, {"gz", 99, WireForm::State::TooLittle}};
+    const std::vector<std::string> wire = {"br", "gz"};
+    EXPECT_EQ(TableReport(rows, ".", wire),
+              "File    Path     Size in  Size out  Release size  Ratio   Brotli     Gzip  Note\n"
+              "a.html  a.html   2.00 KB   1.00 KB       1.00 KB   50 %  0.29 KB  0.39 KB\n"
+              "b.css   b.css    1.00 KB   0.50 KB       0.50 KB   50 %  0.10 KB  0.50 KB  kept "
+              "b.css.gz, not written by tersanova\n"
+              "c.txt   c.txt    0.10 KB   0.09 KB       0.01 KB   10 %  0.09 KB  0.09 KB\n"
+              "Total   3 files  3.10 KB   1.59 KB       1.51 KB   48 %  0.48 KB  0.98 KB\n");
+    EXPECT_EQ(TsvLine(rows[0], wire),
+              "a.html\ta.html\t2.00 KB\t1.00 KB\t1.00 KB\t50 %\t\t300\t400\n");
+    EXPECT_EQ(TsvLine(rows[2], wire), "c.txt\tc.txt\t0.10 KB\t0.09 KB\t0.01 KB\t10 %\t\t89\t89\n");
+    const std::string json = JsonReport(rows, {}, ".", wire);
+    EXPECT_NE(
+        json.find(
+            "\"wire\":[{\"encoding\":\"br\",\"bytes\":100,\"sibling\":\"stands\",\"sent\":100},"
+            "{\"encoding\":\"gz\",\"bytes\":150,\"sibling\":\"not ours, kept\",\"sent\":511}]"),
+        std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"sent\":{\"br\":489,\"gz\":1000}}}"), std::string::npos) << json;
 }
 
 TEST(JsonReport, GivesNumbersBesideTheTextsAndTheFailedFiles) {

@@ -116,7 +116,7 @@ if ldd /usr/bin/tersanova-cli | grep -i 'qt'; then
 fi
 printf '<p>\n  Hello   world\n</p>\n<!-- note -->\n' >"$work/page.html"
 report=$(LC_ALL=C.UTF-8 /usr/bin/tersanova-cli --classic --format=tsv "$work/page.html")
-expected=$(printf 'page.html\t%s\t0.04 KB\t0.02 KB\t0.02 KB\t54 %%' "$work/page.html")
+expected=$(printf 'page.html\t%s\t0.04 KB\t0.02 KB\t0.02 KB\t54 %%\t' "$work/page.html")
 if [ "$report" != "$expected" ]; then
     echo "unexpected report: $report"
     echo "expected:          $expected"
