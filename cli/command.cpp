@@ -152,7 +152,7 @@ std::string HelpText() {
            "                       keep beside each file its compressed forms, FILE.br,\n"
            "                       FILE.gz, FILE.zst, for servers that send them (nginx\n"
            "                       gzip_static); LIST: 'br' (levels 0-11, default 11), 'gz'\n"
-           "                       (1-12, default 12), 'zst' (1-22, default 19), each as\n"
+           "                       (1-12, default 9), 'zst' (1-22, default 19), each as\n"
            "                       'br:9' for another level, separated by commas;\n"
            "                       without LIST 'br,gz'; stored like the file, with its\n"
            "                       owner, mode and time; one no longer matching is\n"

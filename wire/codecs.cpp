@@ -128,7 +128,7 @@ int DefaultLevel(Codec codec) {
         case Codec::Brotli:
             return BROTLI_MAX_QUALITY;
         case Codec::Gzip:
-            return 12;
+            return 9;  // smaller than gzip -9 at less time; 12 gains 3 % more at 6 times the time
         case Codec::Zstd:
             return 19;
     }

@@ -26,8 +26,9 @@ std::string_view NameOf(Codec codec);
 std::string_view LongNameOf(Codec codec);
 std::optional<Codec> CodecNamed(std::string_view name);
 
-// The levels a codec takes, and the one it gets unless told: the highest that is still worth it
-// for files made once and sent many times.
+// The levels a codec takes, and the one it gets unless told: for files made once and sent many
+// times, the smallest output that still costs no more time than the level people use today
+// (brotli -q 11, gzip -9, zstd -19).
 int LowestLevel(Codec codec);
 int HighestLevel(Codec codec);
 int DefaultLevel(Codec codec);

@@ -70,10 +70,10 @@ TEST(ParseOptions, PrecompressTakesEncodingsWithTheirLevels) {
         return found;
     };
     using Found = std::vector<std::pair<Codec, int>>;
-    EXPECT_EQ(encodings({"--precompress", "a"}), (Found{{Codec::Brotli, 11}, {Codec::Gzip, 12}}));
+    EXPECT_EQ(encodings({"--precompress", "a"}), (Found{{Codec::Brotli, 11}, {Codec::Gzip, 9}}));
     EXPECT_EQ(encodings({"--precompress=zstd:3,br:5,gz"}),
-              (Found{{Codec::Zstd, 3}, {Codec::Brotli, 5}, {Codec::Gzip, 12}}));
-    EXPECT_EQ(encodings({"--wire"}), (Found{{Codec::Brotli, 11}, {Codec::Gzip, 12}}));
+              (Found{{Codec::Zstd, 3}, {Codec::Brotli, 5}, {Codec::Gzip, 9}}));
+    EXPECT_EQ(encodings({"--wire"}), (Found{{Codec::Brotli, 11}, {Codec::Gzip, 9}}));
     EXPECT_EQ(encodings({"--wire", "--precompress=gz:1"}), (Found{{Codec::Gzip, 1}}));
     const Options o = ParseOptions({"--precompress-min-saving=25", "--overwrite-siblings"});
     EXPECT_EQ(o.precompress_min_saving, 25);

@@ -75,6 +75,9 @@ def round_trips_and_updates(base):
     folder = os.path.join(base, "site")
     set_up(folder)
     os.chmod(os.path.join(folder, "index.html"), 0o640)
+    owned = os.geteuid() == 0
+    if owned:  # a page of the web server's user: its siblings are the server's too
+        os.chown(os.path.join(folder, "index.html"), 65534, 65534)
     done = cli(["-q", "-r", "--precompress=br,gz,zst", "."], folder)
     check(done.returncode == 0, done.stderr)
     made = siblings_of(folder)
@@ -85,6 +88,10 @@ def round_trips_and_updates(base):
     check(not any(m.startswith(("tiny.html.", "photo.png.")) for m in made),
           f"a sibling that saves nothing, or of a file of no type: {made}")
     check_round_trips(folder)
+    if owned:
+        for suffix in DECODERS:
+            info = os.stat(os.path.join(folder, f"index.html.{suffix}"))
+            check((info.st_uid, info.st_gid) == (65534, 65534), f".{suffix}: owner not the page's")
 
     # An edit: its siblings follow; the others are not made again.
     untouched = os.stat(os.path.join(folder, "css/site.css.br")).st_ino
