@@ -14,24 +14,11 @@ cli=$(realpath "$1")
 work=${2:-/tmp}/tersanova-cli-tree-timing
 rounds=${3:-5}
 where=${4:-disk}
-now() { date +%s.%N; }
 . "$(dirname "$0")/tree_setup.sh"
 cp -r "$source_tree" "$trees/full"
 echo "on $where: html tree $(find "$trees/html" -type f | wc -l) files, $(du -sb "$trees/html" | cut -f1) bytes;" \
      "full tree $(find "$trees/full" -type f | wc -l) files, $(du -sb "$trees/full" | cut -f1) bytes"
 
-# best NAME SECONDS: keeps the smallest figure of each name
-best() {
-    old=$(cat "$work/best.$1" 2>/dev/null || echo 999999)
-    if [ "$(echo "$2 < $old" | bc)" = 1 ]; then echo "$2" > "$work/best.$1"; fi
-}
-# timed NAME COMMAND...: runs the command after a sync and records its time
-timed() {
-    name=$1; shift
-    sync
-    start=$(now); "$@"; end=$(now)
-    best "$name" "$(echo "$end - $start" | bc)"
-}
 fresh() { rm -rf "$trees/in-place"; cp -r "$trees/html" "$trees/in-place"; }
 for round in $(seq "$rounds"); do
     for tree in html full; do

@@ -15,7 +15,6 @@ work=${2:-/tmp}/tersanova-precompress-timing
 rounds=${3:-2}
 sample=${4:-40}
 where=disk
-now() { date +%s.%N; }
 . "$(dirname "$0")/tree_setup.sh"
 (cd "$source_tree" && find . \( -name '*.css' -o -name '*.js' \) -print0 |
     xargs -0 cp --parents -t "$trees/html")
@@ -25,16 +24,6 @@ theirs() {
     "$cli" -q -r -j2 "$1" &&
         web_files "$1" | xargs -0 -P2 -n 16 sh -c \
             'for f; do brotli -q 11 -k -f "$f" && gzip -9 -k -f "$f" || exit 1; done' sh
-}
-best() {
-    old=$(cat "$work/best.$1" 2>/dev/null || echo 999999)
-    if [ "$(echo "$2 < $old" | bc)" = 1 ]; then echo "$2" > "$work/best.$1"; fi
-}
-timed() {
-    name=$1; shift
-    sync
-    start=$(now); "$@"; end=$(now)
-    best "$name" "$(echo "$end - $start" | bc)"
 }
 edit() { printf '<p>an   edit</p>\n' >> "$1/library/os.html"; }
 for round in $(seq "$rounds"); do

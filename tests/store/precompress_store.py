@@ -16,11 +16,11 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 
 import kill_each_step as kills
+from store_checks import run_checks
 
 CLI = os.path.abspath(sys.argv[1])
 DECODERS = {"br": ["brotli", "-d", "-c"], "gz": ["gzip", "-d", "-c"], "zst": ["zstd", "-d", "-c", "-q"]}
@@ -248,19 +248,8 @@ def main():
         if shutil.which(tool) is None:
             print(f"{tool} is not installed")
             return 77
-    base = tempfile.mkdtemp(prefix="tersanova-precompress-")
-    os.chmod(base, 0o755)
-    try:
-        round_trips_and_updates(base)
-        others_are_kept(base)
-        nginx_sends_the_gz(base)
-        killed_at_each_step(base)
-    except AssertionError as error:
-        print(f"FAILED: {error}")
-        return 1
-    finally:
-        shutil.rmtree(base, ignore_errors=True)
-    return 0
+    return run_checks("tersanova-precompress-", [round_trips_and_updates, others_are_kept,
+                                                  nginx_sends_the_gz, killed_at_each_step], 0o755)
 
 
 if __name__ == "__main__":
