@@ -2,8 +2,9 @@
 # The store's cost side by side: two builds of tersanova-cli (before and after a change) storing
 # the HTML files of python3.11-doc in place, with --no-sync and durably, against `cp -r` and
 # `cp -r && sync` of the same tree, rounds alternated so that both see the same machine; medians.
-# With "loop", the trees lie on a fresh ext4 image mounted by loop (needs root).
-# Usage: bench/store_timing.sh BEFORE_CLI AFTER_CLI [ROUNDS] [disk|loop] [WORK_FOLDER]
+# With "loop", the trees lie on a fresh ext4 image mounted by loop (needs root); "loop-discard" mounts
+# it with online discard.
+# Usage: bench/store_timing.sh BEFORE_CLI AFTER_CLI [ROUNDS] [disk|loop|loop-discard] [WORK_FOLDER]
 set -eu
 before=$(realpath "$1")
 after=$(realpath "$2")

@@ -1,5 +1,6 @@
 # Sourced by the tree benchmarks: makes the work folder $work (on the disk, or with where=loop on a
-# fresh 1 GiB ext4 image mounted by loop, which needs root), removed again on exit, and copies the
+# fresh 1 GiB ext4 image mounted by loop, which needs root; where=loop-discard mounts it with online
+# discard, as some SSD systems are), removed again on exit, and copies the
 # HTML pages of python3.11-doc into $trees/html. Sets trees and source_tree, and gives best and
 # timed, which keep the best time of each named figure in $work/best.NAME.
 source_tree=/usr/share/doc/python3.11/html
@@ -7,11 +8,13 @@ source_tree=/usr/share/doc/python3.11/html
 rm -rf "$work"
 mkdir -p "$work"
 trees=$work
-if [ "$where" = loop ]; then
+if [ "$where" = loop ] || [ "$where" = loop-discard ]; then
     truncate -s 1G "$work/ext4.img"
     mkfs.ext4 -q -F "$work/ext4.img"
     mkdir "$work/mnt"
-    mount -o loop "$work/ext4.img" "$work/mnt"
+    options=loop
+    [ "$where" = loop-discard ] && options=loop,discard
+    mount -o "$options" "$work/ext4.img" "$work/mnt"
     trap 'umount "$work/mnt"; rm -rf "$work"' EXIT
     trees=$work/mnt
 else
