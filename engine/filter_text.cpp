@@ -12,6 +12,7 @@ namespace tersanova {
 FilterState StartOf(FilterKind kind, const PageStyle& style) {
     FilterState state;
     state.safe.xml_file = kind == FilterKind::SafeXml || kind == FilterKind::SafeSvg;
+    state.safe.svg_file = kind == FilterKind::SafeSvg;
     state.safe.page_style = style;
     if (kind == FilterKind::SafeSvg) {
         // SVG shows the whitespace of its text elements: from the first one on, it is kept.
