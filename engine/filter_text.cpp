@@ -30,6 +30,10 @@ FilterState StartOf(FilterKind kind, const PageStyle& style) {
     return state;
 }
 
+bool ReadsWholeText(FilterKind kind) {
+    return kind == FilterKind::SafeScript || kind == FilterKind::SafeJson;
+}
+
 FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* dst,
                          FilterState& state, bool last) {
     switch (kind) {
@@ -41,7 +45,7 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
             return ActiveSafeKernel().markup(src, n, dst, state.safe, last);
         case FilterKind::SafeScript:
         case FilterKind::SafeJson: {
-            if (!last) return {0, 0};
+            if (!last) return {0, 0};  // ReadsWholeText
             const ReadResult result = kind == FilterKind::SafeScript ? FilterJavaScript(src, n, dst)
                                                                      : FilterJson(src, n, dst);
             state.unreadable = result.unreadable;

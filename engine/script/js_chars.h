@@ -16,10 +16,18 @@ inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 
 // A byte of an identifier, keyword or number as written: ASCII letters, digits, '_', '$', the
 // backslash of an escape, and every byte outside ASCII (whitespace there is told apart first).
-inline bool IsWordByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' ||
-           c == '\\' || static_cast<unsigned char>(c) >= 0x80;
-}
+// Looked up in a table: every token's bytes are.
+struct WordBytes {
+    bool is[256] = {};
+    constexpr WordBytes() {
+        for (int c = 0; c < 256; ++c) {
+            is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '$' || c == '\\' || c >= 0x80;
+        }
+    }
+};
+inline constexpr WordBytes kWordBytes;
+inline bool IsWordByte(char c) { return kWordBytes.is[static_cast<unsigned char>(c)]; }
 
 // Whether the text is one of the words. Tokens and words are short: they are compared a byte at
 // a time, in line, with no call to compare lengths the caller knows.
