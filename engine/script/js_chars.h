@@ -19,15 +19,24 @@ inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 // Looked up in a table: every token's bytes are.
 struct WordBytes {
     bool is[256] = {};
+    bool plain[256] = {};  // ... but the backslash and the bytes outside ASCII, which need a look
     constexpr WordBytes() {
         for (int c = 0; c < 256; ++c) {
-            is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '$' || c == '\\' || c >= 0x80;
+            plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '$';
+            is[c] = plain[c] || c == '\\' || c >= 0x80;
         }
     }
 };
 inline constexpr WordBytes kWordBytes;
 inline bool IsWordByte(char c) { return kWordBytes.is[static_cast<unsigned char>(c)]; }
+inline bool IsPlainWordByte(char c) { return kWordBytes.plain[static_cast<unsigned char>(c)]; }
+
+// Whether a gap (whitespace or a comment) may start with the byte.
+inline bool MayStartGap(char c) {
+    return c == ' ' || c == '\n' || c == '/' || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
 
 // Whether the text is one of the words. Tokens and words are short: they are compared a byte at
 // a time, in line, with no call to compare lengths the caller knows.

@@ -153,6 +153,10 @@ Gap BasicLexer<Runs>::SkipGap() {
     Gap gap;
     const std::size_t begin = i_;
     const std::size_t n = s_.size();
+    if (i_ < n && !MayStartGap(s_[i_])) {
+        gap.text = s_.substr(i_, 0);  // tokens side by side, the commonest case
+        return gap;
+    }
     while (i_ < n && error_ == nullptr) {
         const char c = s_[i_];
         if (c == ' ' || c == '\t') {
@@ -307,6 +311,7 @@ Token BasicLexer<Runs>::Next() {
 template <typename Runs>
 Token BasicLexer<Runs>::ReadWord(std::size_t begin) {
     const std::size_t n = s_.size();
+    while (i_ < n && IsPlainWordByte(s_[i_])) ++i_;
     while (i_ < n) {
         const char c = s_[i_];
         if (c == '\\') {
