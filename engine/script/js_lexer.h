@@ -160,7 +160,8 @@ Gap BasicLexer<Runs>::SkipGap() {
     while (i_ < n && error_ == nullptr) {
         const char c = s_[i_];
         if (c == ' ' || c == '\t') {
-            i_ = Runs::BlanksEnd(s_.data(), n, i_ + 1);
+            ++i_;  // most runs are one blank: the runs look only at longer ones
+            if (i_ < n && (s_[i_] == ' ' || s_[i_] == '\t')) i_ = Runs::BlanksEnd(s_.data(), n, i_);
         } else if (IsAsciiSpace(c)) {
             ++i_;
         } else if (IsAsciiLineBreak(c)) {
@@ -228,13 +229,16 @@ Token BasicLexer<Runs>::Fail(const char* why, std::size_t at) {
 
 template <typename Runs>
 Token BasicLexer<Runs>::Take(TokenKind kind, std::size_t begin) {
-    const Token token{kind, s_.substr(begin, i_ - begin)};
-    if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return token;
+    // Set a field at a time: a token copied whole from the memory it was just written to would
+    // wait for those writes to land.
+    const std::string_view text(s_.data() + begin, i_ - begin);
+    if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return {kind, text};
     last_after_dot_ = last_.kind == TokenKind::Punctuator && last_.text.back() == '.' &&
                       (last_.text.size() == 1 || (last_.text.size() == 2 && last_.text[0] == '?'));
-    last_ = token;
+    last_.kind = kind;
+    last_.text = text;
     line_start_ = false;
-    return token;
+    return {kind, text};
 }
 
 template <typename Runs>
@@ -272,7 +276,10 @@ Token BasicLexer<Runs>::Next() {
     // The commonest tokens first: what else they could start is told by other bytes.
     if (IsAsciiLetter(c) || c == '_' || c == '$') return ReadWord(begin);
     if (c == '"' || c == '\'') return ReadString();
-    if (c == ',' || c == ':' || c == ';') return ReadPunctuator();
+    if (c == ',' || c == ':' || c == ';') {
+        ++i_;  // a punctuator of one byte always, and no bracket
+        return Take(TokenKind::Punctuator, begin);
+    }
     const char next = i_ + 1 < n ? s_[i_ + 1] : '\0';
     if (c == '/' && next == '*') {
         i_ = s_.find("*/", i_ + 2) + 2;  // SkipGap found its end
