@@ -510,14 +510,17 @@ Token BasicLexer<Runs>::ReadPunctuator() {
 template <typename Runs>
 std::size_t BasicLexer<Runs>::CommentClose(std::size_t from, bool& line_break) const {
     const std::size_t n = s_.size();
-    while (true) {
+    while (!line_break) {
         from = Runs::FindAny(s_.data(), n, from, '*', '\n', '\r', '\xE2');
         if (from + 1 >= n) return n;
         const char c = s_[from];
         if (c == '*' && s_[from + 1] == '/') return from;
-        line_break = line_break || (c != '*' && StartsLineBreak(s_.data() + from, n - from));
+        line_break = c != '*' && StartsLineBreak(s_.data() + from, n - from);
         ++from;
     }
+    // A line terminator seen, only the close is looked for.
+    const std::size_t close = Runs::FindPair(s_.data(), n, from, '*', '/');
+    return close + 1 >= n ? n : close;
 }
 
 template <typename Runs>

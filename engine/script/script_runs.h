@@ -19,6 +19,13 @@ struct PlainScriptRuns {
         }
         return i;
     }
+    // The first place of the byte a followed by the byte b (n when there is none).
+    static std::size_t FindPair(const char* s, std::size_t n, std::size_t i, char a, char b) {
+        for (; i + 1 < n; ++i) {
+            if (s[i] == a && s[i + 1] == b) return i;
+        }
+        return n;
+    }
     // The first byte that is no space and no TAB.
     static std::size_t BlanksEnd(const char* s, std::size_t n, std::size_t i) {
         while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;

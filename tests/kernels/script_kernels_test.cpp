@@ -88,10 +88,11 @@ TEST_P(ScriptKernelTest, EqualsThePlainTokenizerWhereLongRunsEnd) {
         const char* close;
     };
     const Stretch stretches[] = {
-        {"a = \"", 'x', "\";"}, {"a = '", '\\', "';"},      {"a = `", 'x', "${b}`;"},
-        {"a = `", '$', "`;"},   {"a /* ", '*', "*/ b"},     {"a /* ", '\n', "*/ b"},
-        {"a // ", '/', "\nb"},  {"a // ", '\xe2', "\r\nb"}, {"a", ' ', "b"},
-        {"a", '\t', "+ +b"},    {"a = \"", '\r', "\""},     {"return", ' ', "/x/g"},
+        {"a = \"", 'x', "\";"},     {"a = '", '\\', "';"},   {"a = `", 'x', "${b}`;"},
+        {"a = `", '$', "`;"},       {"a /* ", '*', "*/ b"},  {"a /* ", '\n', "*/ b"},
+        {"a /*\n", '*', "*/ b"},    {"a /*\n", '/', "*/ b"}, {"a // ", '/', "\nb"},
+        {"a // ", '\xe2', "\r\nb"}, {"a", ' ', "b"},         {"a", '\t', "+ +b"},
+        {"a = \"", '\r', "\""},     {"return", ' ', "/x/g"},
     };
     for (const Stretch& stretch : stretches) {
         for (std::size_t fill = 0; fill < 160; ++fill) {
