@@ -147,8 +147,8 @@ void RegisterAll() {
                      });
         }
     }
-    // The script filter (one kernel, the plain tokenizer) on generated scripts and on the
-    // libraries' scripts as installed.
+    // The script filter of each kernel on generated scripts and on the libraries' scripts as
+    // installed.
     static const std::vector<Corpus> scripts = [] {
         std::vector<Corpus> list;
         list.push_back({"generated", tersanova::bench::GeneratedScripts(16'000'000)});
@@ -162,14 +162,18 @@ void RegisterAll() {
         Register("script/memcpy" + suffix, [&text, memcpy_work](benchmark::State& s) {
             Measure(s, text, memcpy_work, SameSize);
         });
-        Register("script/plain" + suffix, [&text](benchmark::State& s) {
-            Measure(
-                s, text,
-                [](const char* src, std::size_t n, char* dst) {
-                    return tersanova::FilterJavaScript(src, n, dst).written;
-                },
-                SameSize);
-        });
+        for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
+            const tersanova::ScriptFilterFunction script = kernel->safe->script;
+            Register(std::string("script/") + kernel->name + suffix,
+                     [&text, script](benchmark::State& s) {
+                         Measure(
+                             s, text,
+                             [script](const char* src, std::size_t n, char* dst) {
+                                 return script(src, n, dst, {}).written;
+                             },
+                             SameSize);
+                     });
+        }
     }
     // Line-break normalisation: the generated pages with LF breaks (one lone break a line) and
     // the documentation as installed.

@@ -32,6 +32,7 @@ void FilterStream::Finish(const Emit& emit) {
 }
 
 void FilterStream::Filter(bool last, const Emit& emit) {
+    if (!last && ReadsWholeText(kind_)) return;  // no output memory made ready for nothing
     // The default markup filter works in place, its output never overtaking its input; the
     // others write to memory of their own.
     char* out = input_.data();

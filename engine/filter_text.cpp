@@ -12,6 +12,7 @@ namespace tersanova {
 FilterState StartOf(FilterKind kind, const PageStyle& style) {
     FilterState state;
     state.safe.xml_file = kind == FilterKind::SafeXml || kind == FilterKind::SafeSvg;
+    state.safe.svg_file = kind == FilterKind::SafeSvg;
     state.safe.page_style = style;
     if (kind == FilterKind::SafeSvg) {
         // SVG shows the whitespace of its text elements: from the first one on, it is kept.
@@ -29,6 +30,10 @@ FilterState StartOf(FilterKind kind, const PageStyle& style) {
     return state;
 }
 
+bool ReadsWholeText(FilterKind kind) {
+    return kind == FilterKind::SafeScript || kind == FilterKind::SafeJson;
+}
+
 FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* dst,
                          FilterState& state, bool last) {
     switch (kind) {
@@ -40,7 +45,7 @@ FilterResult FilterPiece(FilterKind kind, const char* src, std::size_t n, char* 
             return ActiveSafeKernel().markup(src, n, dst, state.safe, last);
         case FilterKind::SafeScript:
         case FilterKind::SafeJson: {
-            if (!last) return {0, 0};
+            if (!last) return {0, 0};  // ReadsWholeText
             const ReadResult result = kind == FilterKind::SafeScript ? FilterJavaScript(src, n, dst)
                                                                      : FilterJson(src, n, dst);
             state.unreadable = result.unreadable;

@@ -28,6 +28,10 @@ struct FilterState {
 // style sheets say of it (site_style.h).
 FilterState StartOf(FilterKind kind, const PageStyle& style = PageStyle{});
 
+// Whether the filter of that kind reads a text only whole (scripts and JSON: what it cannot read
+// to the end it leaves as it is), consuming nothing until the last piece.
+bool ReadsWholeText(FilterKind kind);
+
 // One piece of a text (see resumable.h) through the filter of that kind, with the active kernel:
 // dst has room for n bytes and does not overlap src, but for the default markup filter it may be
 // src itself. The default markup filter leaves at most

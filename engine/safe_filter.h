@@ -37,6 +37,8 @@
 
 #include "engine/resumable.h"
 #include "engine/safe_state.h"
+#include "engine/script/lexer_options.h"
+#include "engine/script/read_result.h"
 
 namespace tersanova {
 
@@ -47,10 +49,15 @@ namespace tersanova {
 using SafeFilterFunction = FilterResult (*)(const char* src, std::size_t n, char* dst,
                                             SafeState& state, bool last);
 
+// The script filter (engine/script/js_filter.h): a whole text at a time.
+using ScriptFilterFunction = ReadResult (*)(const char* src, std::size_t n, char* dst,
+                                            script::LexerOptions options);
+
 struct SafeKernel {
     const char* name;
     SafeFilterFunction markup;
     SafeFilterFunction css;
+    ScriptFilterFunction script;
 };
 
 // The kernel in use: that of the active level (kernels.h), as every level's kernel carries its

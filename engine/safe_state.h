@@ -89,6 +89,7 @@ struct SafeState {
     bool keep_spaces = false;  // the page's style keeps whitespace: it is copied from here on
     bool joined = false;       // whitespace here joins a space already written
     bool xml_file = false;     // set by the caller for an XML document; kept from text to text
+    bool svg_file = false;     // ... and for an SVG image (an XML document too)
     PageStyle page_style;      // set by the caller; kept from text to text
     PageEncoding encoding;
     WrittenEdge written;

@@ -21,13 +21,6 @@ std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break) {
     return 0;
 }
 
-bool StartsLineBreak(const char* p, std::size_t n) {
-    if (IsAsciiLineBreak(p[0])) return true;
-    bool line_break = false;
-    return static_cast<unsigned char>(p[0]) >= 0x80 && WideSpaceLength(p, n, line_break) > 0 &&
-           line_break;
-}
-
 bool HoldsLineBreak(std::string_view text) {
     for (std::size_t k = 0; k < text.size(); ++k) {
         if (StartsLineBreak(text.data() + k, text.size() - k)) return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 namespace tersanova::script {
@@ -11,12 +12,51 @@ namespace tersanova::script {
 inline bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 inline bool IsAsciiLineBreak(char c) { return c == '\n' || c == '\r'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A byte of an identifier, keyword or number as written: ASCII letters, digits, '_', '$', the
 // backslash of an escape, and every byte outside ASCII (whitespace there is told apart first).
-inline bool IsWordByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' ||
-           c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+// Looked up in a table: every token's bytes are.
+struct WordBytes {
+    bool is[256] = {};
+    bool plain[256] = {};  // ... but the backslash and the bytes outside ASCII, which need a look
+    constexpr WordBytes() {
+        for (int c = 0; c < 256; ++c) {
+            plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '$';
+            is[c] = plain[c] || c == '\\' || c >= 0x80;
+        }
+    }
+};
+inline constexpr WordBytes kWordBytes;
+inline bool IsWordByte(char c) { return kWordBytes.is[static_cast<unsigned char>(c)]; }
+inline bool IsPlainWordByte(char c) { return kWordBytes.plain[static_cast<unsigned char>(c)]; }
+
+// Whether a gap (whitespace or a comment) may start with the byte.
+inline bool MayStartGap(char c) {
+    return c == ' ' || c == '\n' || c == '/' || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the text is one of the words. Tokens and words are short: they are compared a byte at
+// a time, in line, with no call to compare lengths the caller knows.
+inline bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
+    for (const std::string_view w : words) {
+        if (w.size() != text.size()) continue;
+        std::size_t k = 0;
+        while (k < w.size() && w[k] == text[k]) ++k;
+        if (k == w.size()) return true;
+    }
+    return false;
+}
+
+// Whether s holds the prefix at `at`.
+inline bool StartsWith(std::string_view s, std::size_t at, std::string_view prefix) {
+    if (s.size() - at < prefix.size()) return false;
+    for (std::size_t k = 0; k < prefix.size(); ++k) {
+        if (s[at + k] != prefix[k]) return false;
+    }
+    return true;
 }
 
 // The length of the whitespace character outside ASCII at p (U+00A0, U+1680, U+2000 to U+200A,
@@ -25,7 +65,12 @@ inline bool IsWordByte(char c) {
 std::size_t WideSpaceLength(const char* p, std::size_t n, bool& line_break);
 
 // Whether a line terminator starts at p: LF, CR, U+2028 or U+2029.
-bool StartsLineBreak(const char* p, std::size_t n);
+inline bool StartsLineBreak(const char* p, std::size_t n) {
+    if (IsAsciiLineBreak(p[0])) return true;
+    bool line_break = false;
+    return static_cast<unsigned char>(p[0]) == 0xE2 && WideSpaceLength(p, n, line_break) > 0 &&
+           line_break;
+}
 
 // Whether the text holds a line terminator.
 bool HoldsLineBreak(std::string_view text);

@@ -13,13 +13,18 @@
 
 #include <cstddef>
 
-#include "engine/script/js_lexer.h"
+#include "engine/script/lexer_options.h"
 #include "engine/script/read_result.h"
 
 namespace tersanova {
 
-// Filters src[0, n) into dst, which has room for n bytes (the output is never longer).
+// Filters src[0, n) into dst, which has room for n bytes (the output is never longer), with the
+// active kernel (safe_filter.h).
 ReadResult FilterJavaScript(const char* src, std::size_t n, char* dst,
                             script::LexerOptions options = {});
+
+// The same with the plain tokenizer: the reference every kernel's must equal.
+ReadResult FilterJavaScriptReference(const char* src, std::size_t n, char* dst,
+                                     script::LexerOptions options = {});
 
 }  // namespace tersanova

@@ -4,18 +4,12 @@
 #include <initializer_list>
 
 #include "engine/script/js_chars.h"
+#include "engine/script/js_lexer.h"
 
 namespace tersanova::script {
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> texts) {
-    for (const std::string_view t : texts) {
-        if (t.size() == text.size() && std::equal(t.begin(), t.end(), text.begin())) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -36,6 +30,8 @@ bool MustSeparate(const Token& a, const Token& b) {
     if (last == '.' && (IsDigit(first) || first == '.')) return true;
     if (a.kind == TokenKind::Regex && IsWordByte(first)) return true;  // /re/ in b: no flags
     if (a.kind == TokenKind::Punctuator) {
+        // No punctuator goes on with a word's byte or a quote.
+        if (IsWordByte(first) || first == '"' || first == '\'' || first == '`') return false;
         char joined[8];  // a punctuator is 4 bytes at most, and 3 of b decide
         const std::size_t from_a = std::min<std::size_t>(a.text.size(), 4);
         const std::size_t from_b = std::min<std::size_t>(b.text.size(), 3);
@@ -49,10 +45,15 @@ bool MustSeparate(const Token& a, const Token& b) {
 bool JoinsIntoMarker(std::string_view written, std::string_view next, bool inline_script) {
     constexpr std::size_t kLongest = 8;  // "</script"
     constexpr std::string_view kMarkers[] = {"<!--", "-->", "<script", "</script"};
+    if (written.empty() || next.empty() ||
+        !MayJoinIntoMarker(written.back(), next.front(), inline_script)) {
+        return false;
+    }
     const std::string_view tail =
         written.substr(written.size() - std::min(written.size(), kLongest));
-    if (tail.find_first_of("<-") == std::string_view::npos)
-        return false;  // what markers start with
+    bool may_start = false;  // a byte markers start with
+    for (const char c : tail) may_start = may_start || c == '<' || c == '-';
+    if (!may_start) return false;
     char joined[2 * kLongest + 1];
     const std::size_t from_next = std::min(next.size(), kLongest + 1);
     std::copy_n(tail.begin(), tail.size(), joined);

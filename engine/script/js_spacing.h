@@ -3,7 +3,9 @@
 // feed where one may, a space where the two would join.
 #pragma once
 
-#include "engine/script/js_lexer.h"
+#include <string_view>
+
+#include "engine/script/js_token.h"
 
 namespace tersanova::script {
 
@@ -16,6 +18,22 @@ bool MustSeparate(const Token& a, const Token& b);
 // a-- >b) or, in a script inside a page, a tag the page's parser reads ("<script", "</script",
 // without regard to case).
 bool JoinsIntoMarker(std::string_view written, std::string_view next, bool inline_script);
+
+// The quick look before it: whether a marker may go on from `last` (the last byte written) to
+// `first` (next's first byte), as one must to be made across the join.
+inline bool MayJoinIntoMarker(char last, char first, bool inline_script) {
+    const auto in = [](char c, std::string_view bytes) {
+        return bytes.find(c) != std::string_view::npos;
+    };
+    if (inline_script) {
+        const char lower_last = last >= 'A' && last <= 'Z' ? static_cast<char>(last + 32) : last;
+        const char lower_first =
+            first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
+        return in(lower_last, "<!-/scrip") && in(lower_first, "!->/script");
+    }
+    return (last == '<' || last == '!' || last == '-') &&
+           (first == '!' || first == '-' || first == '>');
+}
 
 // Whether a line break between a and b may change how the script is read: automatic semicolon
 // insertion, the productions that allow no line break (after return, break, continue, throw,

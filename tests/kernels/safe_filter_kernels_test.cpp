@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/filter_text.h"
 #include "engine/kernels/safe/script_text.h"
 #include "engine/safe_filter.h"
 #include "kernels/kernel_support.h"
@@ -29,12 +30,11 @@ const SafeKernel& SafeKernelNamed(const std::string& name) {
 // The text fed to the filter in pieces that end at the given cuts (each call gets what the one
 // before left, with the next piece after it), the output ending at an inaccessible page.
 std::string FeedInPieces(SafeFilterFunction filter, const std::string& text,
-                         std::vector<std::size_t> cuts, bool xml_file = false) {
+                         std::vector<std::size_t> cuts, const SafeState& start = SafeState()) {
     static testing::GuardedArena target(std::size_t{1} << 21);  // a script held back whole fits
     std::sort(cuts.begin(), cuts.end());
     cuts.push_back(text.size());
-    SafeState state;
-    state.xml_file = xml_file;
+    SafeState state = start;
     std::string out;
     std::size_t settled = 0;
     for (std::size_t c = 0; c < cuts.size(); ++c) {
@@ -361,6 +361,38 @@ const SafeCase kXmlCases[] = {
      "<p><script><!--<script></script>·x<style>·a··{}</style>", "raw contents"},
 };
 
+// An SVG image: XML whose style elements hold style sheets, filtered as a .css file is where XML
+// reads their bytes as the sheet's.
+const SafeCase kSvgCases[] = {
+    {"<svg><style>␊··.a··{·fill:·red;·}␊</style></svg>", "<svg><style>.a{fill:red}</style></svg>",
+     "a style sheet"},
+    {"<style·type=\"text/css\"><![CDATA[␊·.a·>·b··{·fill:·red·}␊]]></style>",
+     "<style·type=\"text/css\"><![CDATA[.a>b{fill:red}]]></style>", "a CDATA section's sheet"},
+    {"<style>␊<![CDATA[·a·{}·]]>␊</style>", "<style><![CDATA[a{}]]></style>",
+     "whitespace around the section is the sheet's"},
+    {"<style><![CDATA[]]></style><style>··</style>", "<style><![CDATA[]]></style><style></style>",
+     "empty sheets"},
+    {"<style>·a·{·content:·\"&amp;\"·}·</style>", "<style>·a·{·content:·\"&amp;\"·}·</style>",
+     "a reference: kept as it is"},
+    {"<style>·a·{}·<!--·c·-->·</style>", "<style>·a·{}·<!--·c·-->·</style>", "a comment"},
+    {"<style><![CDATA[·a{}·]]>·b·{}</style>", "<style><![CDATA[·a{}·]]>·b·{}</style>",
+     "text after the section"},
+    {"<style><![CDATA[·a{}]]]]><![CDATA[>·]]></style>",
+     "<style><![CDATA[·a{}]]]]><![CDATA[>·]]></style>", "two sections"},
+    {"<style>·a[x=y]]/*·c·*/>b{}·</style>", "<style>·a[x=y]]/*·c·*/>b{}·</style>",
+     "a comment whose going would make \"]]>\", which no XML text holds"},
+    {"<Style>·a··{}·</Style><style>·b··{}·</STYLE>", "<Style>·a··{}·</Style><style>·b··{}·</STYLE>",
+     "XML names keep their case: Style is another element"},
+    {"<text>··a··</text>··<style>·a··{}·</style><text>··b</text>",
+     "<text>··a··</text>··<style>a{}</style><text>··b</text>",
+     "after a text element, whose whitespace stays, a sheet is still filtered"},
+    {"<g·xml:space=\"preserve\">··<style>·a··{}·</style>··</g>",
+     "<g·xml:space=\"preserve\">··<style>a{}</style>··</g>", "and under xml:space"},
+    {"<g>··<style>·a··{}·", "<g>·<style>·a··{}·", "a style element not closed"},
+    {"<style/><rect/>··<style>a·{}</style>", "<style/><rect/>··<style>a·{}</style>",
+     "one that closes itself: what follows up to an end tag stays as it was"},
+};
+
 const SafeCase kCssCases[] = {
     {"∅", "∅", "empty text"},
     {"a··{·--x:··1··2·;--y:{·a··b·};·b:··c;--z:·\"s;\"·/*·c·*/}·--w:·a··b",
@@ -478,6 +510,7 @@ class SafeCssTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeScriptTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeInlineScriptTable : public ::testing::TestWithParam<CaseParam> {};
 class SafeXmlTable : public ::testing::TestWithParam<CaseParam> {};
+class SafeSvgTable : public ::testing::TestWithParam<CaseParam> {};
 class SafePageStartTable : public ::testing::TestWithParam<CaseParam> {};
 
 void ExpectCase(SafeFilterFunction filter, const std::string& name, const SafeCase& c) {
@@ -536,8 +569,23 @@ TEST_P(SafeXmlTable, GivesTheDocumentedOutput) {
     const auto& [name, c] = GetParam();
     const std::string in = Bytes(c.input);
     const std::string expected = Bytes(c.output);
+    SafeState xml;
+    xml.xml_file = true;
     for (std::size_t cut = 0; cut <= in.size(); ++cut) {
-        EXPECT_EQ(FeedInPieces(SafeKernelNamed(name).markup, in, {cut}, true), expected)
+        EXPECT_EQ(FeedInPieces(SafeKernelNamed(name).markup, in, {cut}, xml), expected)
+            << name << " cut at " << cut << ": " << c.shows;
+    }
+}
+
+TEST_P(SafeSvgTable, GivesTheDocumentedOutput) {
+    const auto& [name, c] = GetParam();
+    const std::string in = Bytes(c.input);
+    const std::string expected = Bytes(c.output);
+    const SafeState svg = StartOf(FilterKind::SafeSvg, PageStyle{}).safe;
+    EXPECT_EQ(FeedInPieces(SafeKernelNamed(name).markup, in, {}, svg), expected)
+        << name << ": " << c.shows;
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        EXPECT_EQ(FeedInPieces(SafeKernelNamed(name).markup, in, {cut}, svg), expected)
             << name << " cut at " << cut << ": " << c.shows;
     }
 }
@@ -568,6 +616,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeInlineScriptTable,
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeXmlTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kXmlCases)));
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeSvgTable,
+                         ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
+                                            ::testing::ValuesIn(kSvgCases)));
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SafeCssTable,
                          ::testing::Combine(::testing::ValuesIn(SafeKernelNames()),
                                             ::testing::ValuesIn(kCssCases)));

@@ -13,7 +13,7 @@ Each page is loaded before and after and compared by
 
     same_in_browser.py site CLI SITE... [--profile OPTIONS] [--break] [--facts F,...]
         copies each site, compresses the copy in place with `CLI OPTIONS -r -q` (OPTIONS: -s),
-        and compares every .html and .htm page; --break then removes the whitespace between
+        and compares every .html, .htm and .svg page; --break then removes the whitespace between
         list items, a fault the check must catch
     same_in_browser.py trees BEFORE AFTER [--limit N] [--facts F,...]
         compares the pages of two trees
@@ -41,7 +41,7 @@ FACT_NAMES = ("tree", "sheets", "shown", "title", "console", "width", "height", 
 __doc__ %= ", ".join(FACT_NAMES)
 
 SKIP = 77
-PAGES = (".html", ".htm")
+PAGES = (".html", ".htm", ".svg")  # an SVG image is its own document
 SHOT_HEIGHT = 8000
 POSITION = re.compile(r" \d+:\d+ ")
 
@@ -54,7 +54,7 @@ const r2 = v => Math.round(v * 100) / 100;
 const box = r => [r2(r.left), r2(r.top), r2(r.width), r2(r.height)];
 const elements = [], texts = [], tree = [];
 function textRun(parent, nodes) {
-  let text = nodes.map(n => n.nodeType === 3 ? n.data : '').join('');
+  let text = nodes.map(n => n.nodeType === 3 || n.nodeType === 4 ? n.data : '').join('');
   const shown = text.replace(SPACE, ' ');
   const name = parent.nodeName.toLowerCase();
   if (shown === ' ' && (name === 'html' || name === 'head')) return;  // never rendered
@@ -115,11 +115,13 @@ const sheets = Array.from(document.styleSheets).map(sheet => {
   }
 });
 const root = document.documentElement;
+const extent = root.getBoundingClientRect();  // an SVG image's root has no scroll size
 return {
   elements: elements, texts: texts, tree: tree, sheets: sheets,
   shown: document.body ? document.body.innerText : '',
   title: document.title,
-  width: Math.max(1, root.scrollWidth), height: Math.max(1, root.scrollHeight),
+  width: Math.max(1, root.scrollWidth, Math.ceil(extent.right)),
+  height: Math.max(1, root.scrollHeight, Math.ceil(extent.bottom)),
 };
 """
 

@@ -22,6 +22,7 @@
 #include "engine/kernels/safe/references.h"
 #include "engine/kernels/safe/script_data.h"
 #include "engine/kernels/safe/script_text.h"
+#include "engine/kernels/safe/svg_sheet.h"
 #include "engine/kernels/safe/tag_end.h"
 #include "engine/kernels/safe/tidy_tag.h"
 #include "engine/resumable.h"
@@ -72,6 +73,7 @@ class MarkupMachine : MachinePlace {
         if (!last_) return Stop(n_);
         SafeState fresh;
         fresh.xml_file = state_.xml_file;
+        fresh.svg_file = state_.svg_file;
         fresh.page_style = state_.page_style;
         state_ = fresh;
         return {n_, out_};
@@ -587,7 +589,7 @@ class MarkupMachine : MachinePlace {
 
     // Inside an element whose contents are copied.
     Step RawStep() {
-        if (state_.raw == kStyle && !state_.xml_file) return StyleStep();
+        if (state_.raw == kStyle && (!state_.xml_file || state_.svg_file)) return StyleStep();
         if (state_.raw == kScript && !state_.xml_file) return ScriptStep();
         return RawRun();
     }
@@ -689,7 +691,8 @@ class MarkupMachine : MachinePlace {
     }
 
     // A style element's contents, whole: a style sheet of their own, filtered as one, and read
-    // for rules that keep whitespace. Left as they are when the element is not closed.
+    // for rules that keep whitespace. Left as they are when the element is not closed, and in
+    // an SVG image where XML would read them otherwise than a style sheet's bytes (SvgSheet).
     Step StyleStep() {
         const OrMore<size_t> found = StyleEnd();
         if (!found) return kNeedMoreText;
@@ -699,18 +702,44 @@ class MarkupMachine : MachinePlace {
             Copy(i_, end);
             if (!state_.keep_spaces) state_.keep_spaces = KeepsWhitespace(d_ + from, out_ - from);
         } else {
-            SafeState sheet;
-            out_ += FilterCssWith<Runs>(s_ + i_, end - i_, d_ + out_, sheet, true).written;
+            const SheetText sheet =
+                state_.svg_file ? SvgSheet(s_, i_, end) : SheetText{i_, end, 0, true};
+            char* const css_out = d_ + out_ + sheet.opener;
+            size_t written = 0;
+            if (sheet.readable && sheet.begin != sheet.end) {
+                SafeState css;
+                written = FilterCssWith<Runs>(s_ + sheet.begin, sheet.end - sheet.begin, css_out,
+                                              css, true)
+                              .written;
+            }
+            const char* rules = css_out;
+            if (!sheet.readable || (state_.svg_file && !FitsXml(css_out, written))) {
+                Copy(i_, end);
+                rules = d_ + from;
+                written = out_ - from;
+            } else {
+                WrapSheet(sheet, written);
+            }
             if (!state_.keep_spaces) {
-                state_.keep_spaces = SheetKeepsWhitespace(d_ + from, out_ - from, state_.keepers);
+                state_.keep_spaces = SheetKeepsWhitespace(rules, written, state_.keepers);
             }
         }
         i_ = end;
         if (end != n_) state_.mode = SafeState::Mode::Markup;  // the end tag is read as a tag
         return kTaken;
     }
-};
 
+    // Writes the CDATA section's markers around the sheet written after its opener's room.
+    void WrapSheet(const SheetText& sheet, size_t written) {
+        if (sheet.opener != 0) std::memcpy(d_ + out_, kCdataOpen, sheet.opener);
+        out_ += sheet.opener + written;
+        if (sheet.opener != 0) {
+            std::memcpy(d_ + out_, kCdataClose, 3);
+            out_ += 3;
+        }
+        text_end_ = kNoText;
+    }
+};
 template <typename Runs>
 FilterResult FilterMarkupWith(const char* src, size_t n, char* dst, SafeState& state, bool last) {
     return MarkupMachine<Runs>(src, n, dst, state, last).Run();

@@ -1,0 +1,113 @@
+// The script filter over a kernel's runs (js_filter.h says what it does). Tokens are written as
+// they stand in the text, so what lies between two gaps is copied in one piece; only the gaps
+// are decided on. Internal linkage, as the tokenizer's.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "engine/script/js_chars.h"
+#include "engine/script/js_lexer.h"
+#include "engine/script/js_spacing.h"
+#include "engine/script/read_result.h"
+
+namespace tersanova::script {
+namespace {
+
+class ScriptWriter {
+  public:
+    explicit ScriptWriter(char* dst) : dst_(dst) {}
+    void Put(char c) { dst_[n_++] = c; }
+    void Put(const char* from, std::size_t count) {
+        std::memcpy(dst_ + n_, from, count);
+        n_ += count;
+    }
+    std::size_t Size() const { return n_; }
+    std::string_view Written() const { return {dst_, n_}; }
+
+  private:
+    char* dst_;
+    std::size_t n_ = 0;
+};
+
+// A gap that holds whitespace outside ASCII, which stays: its whitespace as it is (a comment that
+// went and held a line terminator as a line feed), or at the text's start that whitespace alone
+// (a byte order mark, say).
+inline void PutSpacesOf(const Gap& gap, bool wide_only, ScriptWriter& out) {
+    const std::string_view s = gap.text;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == '/' && k + 1 < s.size() && s[k + 1] == '*') {
+            const std::size_t close = s.find("*/", k + 2);
+            if (!wide_only && HoldsLineBreak(s.substr(k, close + 2 - k))) out.Put('\n');
+            k = close + 1;
+        } else if (s[k] == '/') {
+            while (k + 1 < s.size() && !StartsLineBreak(s.data() + k + 1, s.size() - k - 1)) {
+                ++k;  // a line comment: the line terminator after it stays
+            }
+        } else if (!wide_only || static_cast<unsigned char>(s[k]) >= 0x80) {
+            out.Put(s[k]);
+        }
+    }
+}
+
+inline bool IsComment(const Token& token) {
+    return token.kind == TokenKind::KeptComment || token.kind == TokenKind::KeptLine;
+}
+
+// What goes between the item written last and the next, for the gap the text had between them.
+inline void PutGap(const Gap& gap, const Token& before, const Token& after, bool inline_script,
+                   ScriptWriter& out) {
+    if (before.kind == TokenKind::End) {
+        if (gap.wide) PutSpacesOf(gap, true, out);
+        return;
+    }
+    bool line = gap.line;
+    bool space = true;
+    if (!IsComment(before) && !IsComment(after)) {
+        // Beside a comment that stays the gap stays too, as one character.
+        line = line && LineBreakMatters(before, after);
+        space =
+            !line && (MustSeparate(before, after) ||
+                      (MayJoinIntoMarker(out.Written().back(), after.text.front(), inline_script) &&
+                       JoinsIntoMarker(out.Written(), after.text, inline_script)));
+    }
+    if (gap.wide) {
+        PutSpacesOf(gap, false, out);
+    } else if (line) {
+        out.Put('\n');
+    } else if (space) {
+        out.Put(' ');
+    }
+}
+
+template <typename Runs>
+ReadResult FilterJavaScriptWith(const char* src, std::size_t n, char* dst, LexerOptions options) {
+    BasicLexer<Runs> lexer(std::string_view(src, n), options);
+    ScriptWriter out(dst);
+    Token before;
+    std::size_t copied = 0;  // the text before this is written
+    while (true) {
+        const Gap gap = lexer.SkipGap();
+        const Token token = lexer.Next();
+        if (lexer.Error() != nullptr) return KeptAsIs(src, n, dst, lexer.Error(), lexer.ErrorAt());
+        if (token.kind == TokenKind::End) break;
+        if (gap.space) {
+            // Side by side in the text, tokens stay so; a gap is decided on.
+            const std::size_t gap_at = static_cast<std::size_t>(gap.text.data() - src);
+            out.Put(src + copied, gap_at - copied);
+            PutGap(gap, before, token, options.inline_script, out);
+            copied = gap_at + gap.text.size();
+        }
+        before = token;
+    }
+    if (before.kind != TokenKind::End) {
+        const std::size_t end =
+            static_cast<std::size_t>(before.text.data() - src) + before.text.size();
+        out.Put(src + copied, end - copied);
+    }
+    return {out.Size(), nullptr, 0};
+}
+
+}  // namespace
+}  // namespace tersanova::script
