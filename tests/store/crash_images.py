@@ -2,10 +2,13 @@
 """A crash right after `tersanova-cli --no-sync` has stored a tree in place leaves every page old
 or new, never empty or cut short: the run exits 0, another program flushes a file of its own, and
 the image of the file system's disk is copied at once (what a power cut then would leave), mounted
-(the journal replayed) and every page looked at. On xfs, ext4 and btrfs in loop images; needs root and the mkfs tools (skipped otherwise).
+(the journal replayed) and every page looked at, and its compressed sibling (--precompress=gz),
+absent or whole. On xfs, ext4 and btrfs in loop images; needs root and the mkfs tools (skipped
+otherwise).
 
 usage: crash_images.py TERSANOVA_CLI [ROUNDS]
 """
+import gzip
 import os
 import shutil
 import subprocess
@@ -44,7 +47,8 @@ def one_round(base, make, size):
             with open(os.path.join(site, f"p{i}.html"), "wb") as f:
                 f.write(page(i))
         os.sync()
-        run = subprocess.run([CLI, "-q", "--no-sync", "-r", site], capture_output=True)
+        run = subprocess.run([CLI, "-q", "--no-sync", "--precompress=gz", "-r", site],
+                             capture_output=True)
         assert run.returncode == 0, run.stderr
         # Another program flushes a file of its own, as databases and editors do all the time:
         # the file system's journal goes to the disk up to that moment, renames included.
@@ -61,13 +65,23 @@ def one_round(base, make, size):
     assert sh("mount", "-o", "loop", snapshot, look) or \
         sh("mount", "-o", "loop,nouuid", snapshot, look), "the crash image does not mount"
     try:
-        damaged = []
+        damaged, siblings = [], 0
         for i in range(PAGES):
             path = os.path.join(look, "site", f"p{i}.html")
             data = open(path, "rb").read() if os.path.exists(path) else None
             if data not in (page(i), new[i]):
                 damaged.append((f"p{i}.html", None if data is None else len(data)))
-        return damaged
+            # Its compressed sibling, made only of the new bytes: absent or whole, never empty.
+            sibling = path + ".gz"
+            if os.path.exists(sibling):
+                siblings += 1
+                try:
+                    whole = gzip.decompress(open(sibling, "rb").read()) == new[i]
+                except (OSError, EOFError):
+                    whole = False
+                if not whole:
+                    damaged.append((f"p{i}.html.gz", os.path.getsize(sibling)))
+        return damaged, siblings
     finally:
         sh("umount", look)
         os.remove(snapshot)
@@ -85,18 +99,22 @@ def main():
             if shutil.which(make[0]) is None:
                 print(f"{name}: {make[0]} is not installed")
                 continue
+            whole = 0
             for r in range(ROUNDS):
-                damaged = one_round(base, make, size)
-                if damaged is None:
+                result = one_round(base, make, size)
+                if result is None:
                     print(f"{name}: cannot make or mount one here")
                     break
+                damaged, siblings = result
+                whole += siblings
                 tried += 1
                 if damaged:
-                    print(f"FAILED: {name}, round {r + 1}: {len(damaged)} of {PAGES} pages "
-                          f"neither old nor new: {damaged[:5]}")
+                    print(f"FAILED: {name}, round {r + 1}: {len(damaged)} files of {PAGES} pages "
+                          f"and their siblings neither old nor new: {damaged[:5]}")
                     return 1
             else:
-                print(f"{name}: {ROUNDS} crash images, every page old or new")
+                print(f"{name}: {ROUNDS} crash images, every page old or new, {whole} siblings "
+                      "there and whole")
     finally:
         shutil.rmtree(base, ignore_errors=True)
     return 0 if tried else 77
