@@ -47,18 +47,29 @@ mode_t StoreGroup::Entry::FileMode() const {
 
 void StoreGroup::Entry::PrepareKeep(const FileIdentity& loaded) {
     kind = Kind::Keep;
-    old_file = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    // As for a file to replace: what the path names is looked at before anything is opened, so
+    // that a FIFO or a device that took the name is never opened.
+    const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
+    struct stat named_info {};
+    if (!named.IsOpen() || ::fstat(named.Get(), &named_info) != 0) {
+        throw EFCreateError(path, errno);
+    }
+    if (!S_ISREG(named_info.st_mode) || !loaded.SameFile(named_info)) {
+        throw EFCreateError(path, kReplaced);
+    }
+    std::optional<FilePlace> found = PlaceOf(named.Get(), path);
+    if (!found) {
+        throw EFCreateError(path, kReplaced);
+    }
+    place = std::move(*found);
+    old_file = FileDescriptor(::openat(place.folder.Get(), place.name.c_str(),
+                                       O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!old_file.IsOpen() || ::fstat(old_file.Get(), &old_info) != 0) {
         throw EFCreateError(path, errno);
     }
     if (!loaded.Unchanged(old_info)) {
         throw EFCreateError(path, kChanged);
     }
-    std::optional<FilePlace> found = PlaceOf(old_file.Get(), path);
-    if (!found) {
-        throw EFCreateError(path, kReplaced);
-    }
-    place = std::move(*found);
     final_info = old_info;
     outcome.result = SaveResult::Unchanged;
 }
