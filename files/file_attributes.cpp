@@ -18,22 +18,22 @@ namespace {
 // The names of the file's extended attributes; false when they cannot be listed.
 bool AttributeNames(int fd, std::vector<std::string>& names) {
     names.clear();
-    std::vector<char> list;
-    for (;;) {
+    // Most files have few attributes or none: one call with room for them, and their size
+    // asked for only where they do not fit (again if they grew meanwhile).
+    std::vector<char> list(1024);
+    ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    while (got < 0 && errno == ERANGE) {
         const ssize_t size = ::flistxattr(fd, nullptr, 0);
         if (size < 0) {
-            return errno == ENOTSUP;  // a file system without them: nothing to carry
-        }
-        list.resize(static_cast<std::size_t>(size) + 1);
-        const ssize_t got = ::flistxattr(fd, list.data(), list.size());
-        if (got >= 0) {
-            list.resize(static_cast<std::size_t>(got));
             break;
         }
-        if (errno != ERANGE) {
-            return false;
-        }
+        list.resize(static_cast<std::size_t>(size) + 1);
+        got = ::flistxattr(fd, list.data(), list.size());
     }
+    if (got < 0) {
+        return errno == ENOTSUP;  // a file system without them: nothing to carry
+    }
+    list.resize(static_cast<std::size_t>(got));
     for (std::size_t at = 0; at < list.size();) {
         const std::string name(list.data() + at);
         at += name.size() + 1;

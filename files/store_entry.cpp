@@ -114,7 +114,6 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
         throw EFCreateError(path, kChanged);
     }
     sweep(place.folder.Get());
-    final_info = old_info;
     if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), text)) {
         outcome.result = SaveResult::Unchanged;
         return;
@@ -132,9 +131,6 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
         return;
     }
     Fill([&](int fd) { return WriteAt(fd, text.data(), text.size(), 0) == text.size(); });
-    if (::fstat(new_file.Get(), &final_info) != 0) {
-        throw EFCreateError(path, errno);
-    }
     mode = old_info.st_mode & 07777;
     ready = true;
 }
@@ -153,9 +149,6 @@ void StoreGroup::Entry::PrepareMissing(std::string_view text,
         ThrowCannotMake(path, errno);
     }
     Fill([&](int fd) { return WriteAt(fd, text.data(), text.size(), 0) == text.size(); });
-    if (::fstat(new_file.Get(), &final_info) != 0) {
-        throw EFCreateError(path, errno);
-    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
@@ -206,7 +199,6 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
             outcome.result = SaveResult::Unchanged;
             old_file = std::move(file);
             old_info = info;
-            final_info = info;
             mode = target.mode & 07777;
             return;
         }
@@ -217,8 +209,7 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
     }
     Fill(fill);
     const struct timespec times[2] = {target.atime, target.mtime};
-    if ((target.keep_times && ::futimens(new_file.Get(), times) != 0) ||
-        ::fstat(new_file.Get(), &final_info) != 0) {
+    if (target.keep_times && ::futimens(new_file.Get(), times) != 0) {
         throw EFCreateError(path, errno);
     }
     mode = target.mode & 07777;
@@ -262,7 +253,7 @@ void StoreGroup::Entry::PublishReplace(bool durable) {
         CheckStillLoaded();
         RewriteInPlace(place.folder.Get(), place.name, old_file.Get(), old_info, in_place_text,
                        durable, path);
-        ::fstat(old_file.Get(), &final_info);
+        final_known = ::fstat(old_file.Get(), &final_info) == 0;
         outcome.other_names = static_cast<std::uint32_t>(old_info.st_nlink - 1);
         return;
     }

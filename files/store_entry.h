@@ -65,8 +65,9 @@ struct StoreGroup::Entry {
     std::string in_place_text;
     std::optional<std::size_t> same_as;  // the same file as this earlier entry of the group
     // How the file stands (or will stand) under its name once stored: what its siblings take
-    // their modification time from.
+    // their owner and modification time from. Looked at only for a file that has siblings.
     struct stat final_info {};
+    bool final_known = false;
     // Siblings: the entry made from, whether the sibling there stays as it is (its mode and time
     // brought in line), and whether it goes.
     std::optional<std::size_t> anchor;
@@ -99,10 +100,11 @@ struct StoreGroup::Entry {
     void PrepareKeep(const FileIdentity& loaded);
     // Looks at what stands under the sibling's name beside the anchor, and writes its new bytes
     // beside that name where they are to stand there.
-    void PrepareSibling(const Entry& from, const Sibling& sibling,
-                        const std::function<void(int)>& sweep);
+    void PrepareSibling(Entry& from, const Sibling& sibling, const std::function<void(int)>& sweep);
     // Stores the sibling, once the entry it is made from was stored (or stayed as it was).
     void PublishSibling(const Entry& from, bool durable);
+    // Makes final_info known: the new file as written, or the file that stays as it is.
+    void KnowFinalInfo();
     // What a sibling of this entry's file takes from it: the open file with its owner, group and
     // extended attributes (and what fstat said of it), and its permission bits.
     int AttributesFile() const;

@@ -33,6 +33,18 @@ bool GiveTime(int fd, const struct timespec& mtime) {
 
 }  // namespace
 
+void StoreGroup::Entry::KnowFinalInfo() {
+    if (final_known) {
+        return;
+    }
+    if (!new_file.IsOpen()) {
+        final_info = old_info;
+    } else if (::fstat(new_file.Get(), &final_info) != 0) {
+        throw EFCreateError(path, errno);
+    }
+    final_known = true;
+}
+
 int StoreGroup::Entry::AttributesFile() const {
     return kind == Kind::Create && new_file.IsOpen() ? new_file.Get() : old_file.Get();
 }
@@ -70,11 +82,10 @@ void StoreGroup::Entry::PrepareKeep(const FileIdentity& loaded) {
     if (!loaded.Unchanged(old_info)) {
         throw EFCreateError(path, kChanged);
     }
-    final_info = old_info;
     outcome.result = SaveResult::Unchanged;
 }
 
-void StoreGroup::Entry::PrepareSibling(const Entry& from, const Sibling& sibling,
+void StoreGroup::Entry::PrepareSibling(Entry& from, const Sibling& sibling,
                                        const std::function<void(int)>& sweep) {
     kind = Kind::Sibling;
     path = from.path + "." + sibling.suffix;
@@ -84,6 +95,7 @@ void StoreGroup::Entry::PrepareSibling(const Entry& from, const Sibling& sibling
         outcome.result = SaveResult::NotStored;  // its file is not stored
         return;
     }
+    from.KnowFinalInfo();
     place.folder = FileDescriptor(::fcntl(from.place.folder.Get(), F_DUPFD_CLOEXEC, 0));
     if (!place.folder.IsOpen()) {
         throw EFCreateError(path, errno);
