@@ -165,13 +165,11 @@ class BatchRun {
                 waits = true;
                 break;
             case Sink::Kind::Descriptor:
-                siblings_.clear();
                 if (!StreamedWhole(job, sink)) {
                     WriteAll(sink.fd, holder_.Read());
                 }
                 break;
             case Sink::Kind::Nowhere:
-                siblings_.clear();
                 break;
         }
         const bool with_siblings = waits && options_.precompress.write;

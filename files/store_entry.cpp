@@ -116,6 +116,7 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     sweep(place.folder.Get());
     if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), text)) {
         outcome.result = SaveResult::Unchanged;
+        old_file = FileDescriptor();
         return;
     }
     if (!new_file.Make(place.folder.Get(), place.name)) {
@@ -190,14 +191,13 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
             throw EFCreateError(path, EEXIST);  // that is the source itself
         }
         // A regular file that holds the bytes with the target's mode (and times) already stays.
-        FileDescriptor file(::openat(place.folder.Get(), place.name.c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const FileDescriptor file(::openat(place.folder.Get(), place.name.c_str(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (file.IsOpen() && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
             (info.st_mode & 07777) == (target.mode & 07777) &&
             (!target.keep_times || SameTime(info.st_mtim, target.mtime)) && holds(file.Get())) {
             outcome.result = SaveResult::Unchanged;
-            old_file = std::move(file);
             old_info = info;
             mode = target.mode & 07777;
             return;

@@ -103,8 +103,9 @@ struct StoreGroup::Entry {
     void PrepareSibling(Entry& from, const Sibling& sibling, const std::function<void(int)>& sweep);
     // Stores the sibling, once the entry it is made from was stored (or stayed as it was).
     void PublishSibling(const Entry& from, bool durable);
-    // Makes final_info known: the new file as written, or the file that stays as it is.
-    void KnowFinalInfo();
+    // Makes known what siblings take from this entry's file: final_info (the new file as
+    // written, or the file that stays as it is) and an open file to read its attributes from.
+    void ReadyForSiblings();
     // What a sibling of this entry's file takes from it: the open file with its owner, group and
     // extended attributes (and what fstat said of it), and its permission bits.
     int AttributesFile() const;

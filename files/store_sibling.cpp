@@ -33,16 +33,26 @@ bool GiveTime(int fd, const struct timespec& mtime) {
 
 }  // namespace
 
-void StoreGroup::Entry::KnowFinalInfo() {
-    if (final_known) {
-        return;
+void StoreGroup::Entry::ReadyForSiblings() {
+    if (!final_known) {
+        if (!new_file.IsOpen()) {
+            final_info = old_info;
+        } else if (::fstat(new_file.Get(), &final_info) != 0) {
+            throw EFCreateError(path, errno);
+        }
+        final_known = true;
     }
-    if (!new_file.IsOpen()) {
-        final_info = old_info;
-    } else if (::fstat(new_file.Get(), &final_info) != 0) {
-        throw EFCreateError(path, errno);
+    // A file found to hold its text already was let go then: it is opened again, read-only, for
+    // its attributes, and must still be the file looked at.
+    if (!new_file.IsOpen() && !old_file.IsOpen()) {
+        old_file =
+            FileDescriptor(::openat(place.folder.Get(), place.name.c_str(),
+                                    O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat now {};
+        if (!old_file.IsOpen() || ::fstat(old_file.Get(), &now) != 0 || !SameInode(now, old_info)) {
+            throw EFCreateError(path, kReplaced);
+        }
     }
-    final_known = true;
 }
 
 int StoreGroup::Entry::AttributesFile() const {
@@ -95,7 +105,7 @@ void StoreGroup::Entry::PrepareSibling(Entry& from, const Sibling& sibling,
         outcome.result = SaveResult::NotStored;  // its file is not stored
         return;
     }
-    from.KnowFinalInfo();
+    from.ReadyForSiblings();
     place.folder = FileDescriptor(::fcntl(from.place.folder.Get(), F_DUPFD_CLOEXEC, 0));
     if (!place.folder.IsOpen()) {
         throw EFCreateError(path, errno);
