@@ -72,10 +72,11 @@ std::vector<WireSibling> SiblingsAsItStands(const FileJob& job, const Sink& sink
 std::vector<WireSibling> MakeWireSiblings(std::string_view text, const std::string& path,
                                           const Precompress& options) {
     std::vector<WireSibling> siblings;
+    const wire::TextDigest digest = wire::DigestOf(text);
     for (const wire::Encoding& encoding : options.encodings) {
         WireSibling sibling;
         sibling.encoding = encoding;
-        sibling.mark = wire::SiblingMarkFor(encoding, text);
+        sibling.mark = wire::SiblingMarkFor(encoding, digest);
         const std::string name = path + "." + std::string(wire::NameOf(encoding.codec));
         if (const std::int64_t standing = StandingSize(name, sibling.mark); standing >= 0) {
             sibling.want = Sibling::Want::UpToDate;

@@ -26,7 +26,8 @@ Batch::Batch(const Options& options, const Streams& streams, const Environment& 
       streams_(streams),
       environment_(environment),
       report_fd_(options.to_stdout ? streams.err : streams.out),
-      report_(ReportWanted(options)) {}
+      report_(ReportWanted(options)),
+      wire_names_(WireNames(options)) {}
 
 void Batch::Complete(batch::FileJob& job) const {
     if (job.input_fd >= 0) {
@@ -95,7 +96,7 @@ void Batch::FileDone(std::size_t, const FileRow& row) {
     rows_.push_back(row);
     if (options_.format == ReportFormat::Tsv && report_) {
         progress_->Erase();
-        WriteAll(report_fd_, TsvLine(row, WireNames(options_)));
+        WriteAll(report_fd_, TsvLine(row, wire_names_));
     }
 }
 
@@ -129,11 +130,11 @@ void Batch::FinishReport() {
         case ReportFormat::Table:
             WriteAll(report_fd_,
                      TableReport(rows_, environment_.decimal_separator,
-                                 options_.wire ? WireNames(options_) : std::vector<std::string>()));
+                                 options_.wire ? wire_names_ : std::vector<std::string>()));
             break;
         case ReportFormat::Json:
-            WriteAll(report_fd_, JsonReport(rows_, failed_, environment_.decimal_separator,
-                                            WireNames(options_)));
+            WriteAll(report_fd_,
+                     JsonReport(rows_, failed_, environment_.decimal_separator, wire_names_));
             break;
         case ReportFormat::Tsv:
             break;  // written row by row

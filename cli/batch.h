@@ -46,6 +46,8 @@ class Batch final : public batch::BatchObserver {
     const Environment& environment_;
     int report_fd_;
     bool report_;  // the report is printed (ReportWanted)
+    // The encodings the report gives the bytes sent in ("br", "gz"); none unless asked for.
+    std::vector<std::string> wire_names_;
     std::optional<Progress> progress_;
     const std::vector<batch::FileJob>* jobs_ = nullptr;  // those of the run going on
     std::vector<FileRow> rows_;

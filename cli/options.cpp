@@ -146,12 +146,23 @@ unsigned ParseWholeNumber(const std::string& value, const char* option_name, uns
     return number;
 }
 
-// Adds the extensions of a comma-separated list; each may be written "html", ".html" or "*.html".
-void AddTypes(const std::string& list, std::vector<std::string>& types) {
+// The items of a comma-separated list, empty ones included.
+std::vector<std::string_view> CommaSeparated(std::string_view list) {
+    std::vector<std::string_view> items;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
-        std::string_view type = std::string_view(list).substr(start, comma - start);
+        items.push_back(list.substr(start, comma - start));
+        if (comma == list.size()) {
+            return items;
+        }
+        start = comma + 1;
+    }
+}
+
+// Adds the extensions of a comma-separated list; each may be written "html", ".html" or "*.html".
+void AddTypes(const std::string& list, std::vector<std::string>& types) {
+    for (std::string_view type : CommaSeparated(list)) {
         if (type.starts_with("*")) {
             type.remove_prefix(1);
         }
@@ -164,10 +175,6 @@ void AddTypes(const std::string& list, std::vector<std::string>& types) {
                                   "'html,css'");
         }
         types.emplace_back(type);
-        if (comma == list.size()) {
-            return;
-        }
-        start = comma + 1;
     }
 }
 
@@ -180,10 +187,7 @@ std::vector<wire::Encoding> ParsePrecompress(const std::string& list) {
                                "an optional level, such as 'br:11,gz:9'");
     };
     std::vector<wire::Encoding> encodings;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = std::min(list.find(',', start), list.size());
-        const std::string item = list.substr(start, comma - start);
+    for (const std::string_view item : CommaSeparated(list)) {
         const std::size_t colon = item.find(':');
         const std::optional<wire::Codec> codec = wire::CodecNamed(item.substr(0, colon));
         if (!codec || std::any_of(encodings.begin(), encodings.end(),
@@ -191,8 +195,8 @@ std::vector<wire::Encoding> ParsePrecompress(const std::string& list) {
             throw invalid();
         }
         int level = wire::DefaultLevel(*codec);
-        if (colon != std::string::npos) {
-            const std::string digits = item.substr(colon + 1);
+        if (colon != std::string_view::npos) {
+            const std::string_view digits = item.substr(colon + 1);
             const char* const end = digits.data() + digits.size();
             const auto [stop, error] = std::from_chars(digits.data(), end, level);
             if (digits.empty() || error != std::errc() || stop != end ||
@@ -204,11 +208,8 @@ std::vector<wire::Encoding> ParsePrecompress(const std::string& list) {
             }
         }
         encodings.push_back({*codec, level});
-        if (comma == list.size()) {
-            return encodings;
-        }
-        start = comma + 1;
     }
+    return encodings;
 }
 
 // Applies one option and its value; returns true when the parsing stops here.

@@ -76,29 +76,32 @@ std::string Zstd(int level, std::string_view text) {
 
 }  // namespace
 
-std::string_view NameOf(Codec codec) {
-    switch (codec) {
-        case Codec::Brotli:
-            return "br";
-        case Codec::Gzip:
-            return "gz";
-        case Codec::Zstd:
-            return "zst";
-    }
-    return {};
-}
+namespace {
 
-std::string_view LongNameOf(Codec codec) {
-    switch (codec) {
-        case Codec::Brotli:
-            return "brotli";
-        case Codec::Gzip:
-            return "gzip";
-        case Codec::Zstd:
-            return "zstd";
-    }
-    return {};
-}
+// What the program knows of each codec, in the order of Codec.
+struct CodecFacts {
+    std::string_view name;       // on the command line, and the sibling's suffix
+    std::string_view long_name;  // in the report
+    int lowest;
+    int highest;
+    int default_level;
+};
+
+constexpr CodecFacts kFacts[] = {
+    {"br", "brotli", BROTLI_MIN_QUALITY, BROTLI_MAX_QUALITY, BROTLI_MAX_QUALITY},
+    // libdeflate's 9 is smaller than gzip -9 at less time; 12 gains 3 % more at 6 times the time.
+    {"gz", "gzip", 1, 12, 9},
+    // ZSTD_maxCLevel() has said 22 in every release.
+    {"zst", "zstd", 1, 22, 19},
+};
+
+const CodecFacts& FactsOf(Codec codec) { return kFacts[static_cast<std::size_t>(codec)]; }
+
+}  // namespace
+
+std::string_view NameOf(Codec codec) { return FactsOf(codec).name; }
+
+std::string_view LongNameOf(Codec codec) { return FactsOf(codec).long_name; }
 
 std::optional<Codec> CodecNamed(std::string_view name) {
     for (const Codec codec : kCodecs) {
@@ -109,31 +112,11 @@ std::optional<Codec> CodecNamed(std::string_view name) {
     return std::nullopt;
 }
 
-int LowestLevel(Codec codec) { return codec == Codec::Brotli ? 0 : 1; }
+int LowestLevel(Codec codec) { return FactsOf(codec).lowest; }
 
-int HighestLevel(Codec codec) {
-    switch (codec) {
-        case Codec::Brotli:
-            return BROTLI_MAX_QUALITY;
-        case Codec::Gzip:
-            return 12;
-        case Codec::Zstd:
-            return ZSTD_maxCLevel();
-    }
-    return 0;
-}
+int HighestLevel(Codec codec) { return FactsOf(codec).highest; }
 
-int DefaultLevel(Codec codec) {
-    switch (codec) {
-        case Codec::Brotli:
-            return BROTLI_MAX_QUALITY;
-        case Codec::Gzip:
-            return 9;  // smaller than gzip -9 at less time; 12 gains 3 % more at 6 times the time
-        case Codec::Zstd:
-            return 19;
-    }
-    return 0;
-}
+int DefaultLevel(Codec codec) { return FactsOf(codec).default_level; }
 
 std::string Compress(const Encoding& encoding, std::string_view text) {
     const int level =

@@ -4,6 +4,7 @@
 // its file: a sibling whose mark differs from what the file would get now is stale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,19 @@
 
 namespace tersanova::wire {
 
-// The mark of a sibling made of text with encoding.
-std::string SiblingMarkFor(const Encoding& encoding, std::string_view text);
+// A text's size and digest, taken once for all of its siblings.
+struct TextDigest {
+    std::size_t size = 0;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+};
+
+TextDigest DigestOf(std::string_view text);
+
+// The mark of a sibling made of a text with encoding.
+std::string SiblingMarkFor(const Encoding& encoding, const TextDigest& digest);
+inline std::string SiblingMarkFor(const Encoding& encoding, std::string_view text) {
+    return SiblingMarkFor(encoding, DigestOf(text));
+}
 
 }  // namespace tersanova::wire
