@@ -151,16 +151,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def nginx_sends_the_gz(base):
-    nginx = shutil.which("nginx") or "/usr/sbin/nginx"
-    if not os.path.exists(nginx):
-        print("nginx is not installed: not checked")
-        return
-    folder = os.path.join(base, "served")
-    set_up(folder, {"index.html": kills.page(5)})
-    check(cli(["-q", "--precompress=gz", "index.html"], folder).returncode == 0, "store failed")
-    os.remove(os.path.join(folder, "index.html"))  # gzip_static needs only the .gz
-    port = free_port()
+def serve_once(nginx, base, folder, port):
+    """Starts nginx on the port and asks it for index.html accepting gzip: (Content-Encoding,
+    body), or None when nginx ended (its port taken) or did not answer within 20 s."""
     conf = os.path.join(base, "nginx.conf")
     with open(conf, "w") as f:
         f.write(f"""daemon off; pid {base}/nginx.pid; error_log {base}/error.log;
@@ -174,21 +167,42 @@ http {{ access_log off; client_body_temp_path {base}; proxy_temp_path {base};
     try:
         request = urllib.request.Request(f"http://127.0.0.1:{port}/index.html",
                                          headers={"Accept-Encoding": "gzip"})
-        for _ in range(100):
+        for _ in range(400):
+            if server.poll() is not None:
+                return None
             try:
                 with urllib.request.urlopen(request, timeout=5) as response:
-                    encoding = response.headers.get("Content-Encoding")
-                    body = response.read()
-                break
+                    if (response.headers.get("Server") or "").startswith("nginx"):
+                        return response.headers.get("Content-Encoding"), response.read()
             except OSError:
-                time.sleep(0.05)
-        else:
-            raise AssertionError("nginx did not answer")
-        check(encoding == "gzip", f"Content-Encoding {encoding}")
-        check(body == kills.read(os.path.join(folder, "index.html.gz")), "not the .gz sent")
+                pass
+            time.sleep(0.05)
+        return None
     finally:
         server.terminate()
         server.wait()
+
+
+def nginx_sends_the_gz(base):
+    nginx = shutil.which("nginx") or "/usr/sbin/nginx"
+    if not os.path.exists(nginx):
+        print("nginx is not installed: not checked")
+        return
+    folder = os.path.join(base, "served")
+    set_up(folder, {"index.html": kills.page(5)})
+    check(cli(["-q", "--precompress=gz", "index.html"], folder).returncode == 0, "store failed")
+    os.remove(os.path.join(folder, "index.html"))  # gzip_static needs only the .gz
+    # A free port may be taken by another test before nginx binds it: nginx then exits, and
+    # another port is tried. Only an answer from nginx counts.
+    for _ in range(5):
+        answer = serve_once(nginx, base, folder, free_port())
+        if answer is not None:
+            break
+    else:
+        raise AssertionError("nginx did not answer")
+    encoding, body = answer
+    check(encoding == "gzip", f"Content-Encoding {encoding}")
+    check(body == kills.read(os.path.join(folder, "index.html.gz")), "not the .gz sent")
     print("nginx (gzip_static) sends the .gz with Content-Encoding: gzip")
 
 
