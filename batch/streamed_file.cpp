@@ -26,16 +26,24 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
     const TextFileReader file(path);
     const Charset& charset = settings.charset;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceBytes);
+    // A filter that reads the text whole is given it on the first reading, not read again.
+    const bool whole = ReadsWholeText(kind);
+    FilterStream stream(kind, kPieceBytes, style);
+    if (whole) stream.Expect(file.OpenedSize());
+    const auto emit_nothing = [](std::string_view) {};
     SizeCounter units(charset);
     LineBreakGrowth growth(charset);
     std::uint64_t length = 0;
     for (;;) {
-        const std::size_t got = file.Read(buffer.get(), kPieceBytes, length);
+        const std::span<char> room =
+            whole ? stream.Room() : std::span<char>(buffer.get(), kPieceBytes);
+        const std::size_t got = file.Read(room.data(), room.size(), length);
         if (got == 0) {
             break;
         }
+        if (whole) stream.Put(got, emit_nothing);  // held until the text ends
         // The counter's look for the NUL that ends its count is the check: one scan, not two.
-        const std::string_view piece(buffer.get(), got);
+        const std::string_view piece(room.data(), got);
         units.Add(piece);
         if (units.EndedAtNul()) {
             throw EInvalidOperation::NulBytes(path);
@@ -61,8 +69,7 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
             WriteAll(out_fd, piece);
             written += piece.size();
         };
-        FilterStream stream(kind, kPieceBytes, style);
-        std::uint64_t offset = 0;
+        std::uint64_t offset = whole ? length : 0;
         while (offset < length) {
             const std::span<char> room = stream.Room();
             const std::size_t got = file.Read(

@@ -11,11 +11,21 @@ FilterStream::FilterStream(FilterKind kind, std::size_t chunk_bytes, const PageS
       style_(style),
       state_(StartOf(kind, style)) {}
 
+void FilterStream::Expect(std::uint64_t total) {
+    if (!ReadsWholeText(kind_) || total > (std::uint64_t{1} << 40)) return;
+    // A byte more: the read that finds the end needs room too.
+    input_.Grow(static_cast<std::size_t>(total) + 1, held_);
+}
+
 std::span<char> FilterStream::Room() {
+    // A text read whole fills the room made ready for it (Expect) before more is made.
+    if (ReadsWholeText(kind_) && input_.size() > held_) {
+        return {input_.data() + held_, input_.size() - held_};
+    }
     // Bytes held back (a long comment, an unclosed tag) at least double with each piece, so
     // looking at them again costs no more than once more in all.
     const std::size_t room = std::max(chunk_bytes_, held_);
-    if (input_.size() < held_ + room) input_.resize(held_ + room);
+    input_.Grow(held_ + room, held_);
     return {input_.data() + held_, room};
 }
 
@@ -37,7 +47,7 @@ void FilterStream::Filter(bool last, const Emit& emit) {
     // others write to memory of their own.
     char* out = input_.data();
     if (kind_ != FilterKind::DefaultMarkup) {
-        if (output_.size() < held_) output_.resize(held_);
+        output_.Grow(held_, 0);
         out = output_.data();
     }
     const FilterResult result = FilterPiece(kind_, input_.data(), held_, out, state_, last);

@@ -6,13 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/filter_text.h"
+#include "engine/large_text.h"
 
 namespace tersanova {
 
@@ -23,6 +24,10 @@ class FilterStream {
 
     explicit FilterStream(FilterKind kind, std::size_t chunk_bytes = std::size_t{256} << 10,
                           const PageStyle& style = PageStyle{});
+
+    // The text will be `total` bytes long in all: a filter that reads it whole makes room for
+    // all of them at once. Only a hint.
+    void Expect(std::uint64_t total);
 
     // Where the next bytes of the text go: room for at least chunk_bytes of them.
     std::span<char> Room();
@@ -45,9 +50,9 @@ class FilterStream {
     FilterKind kind_;
     std::size_t chunk_bytes_;
     PageStyle style_;
-    std::vector<char> input_;  // the bytes not yet consumed, then the room
+    GrowingBytes input_;  // the bytes not yet consumed, then the room
     std::size_t held_ = 0;
-    std::vector<char> output_;  // the output of the filters that do not work in place
+    GrowingBytes output_;  // the output of the filters that do not work in place
     FilterState state_;
     std::string unreadable_;
 };

@@ -1,6 +1,8 @@
 #include "engine/large_text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -21,6 +23,16 @@ void AdviseHugePages(void* data, std::size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+void GrowingBytes::Grow(std::size_t size, std::size_t keep) {
+    if (size <= size_) return;
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    if (size >= kLargeTextBytes) AdviseHugePages(bytes.get(), size);
+    keep = std::min(keep, size_);
+    if (keep > 0) std::memcpy(bytes.get(), bytes_.get(), keep);
+    bytes_ = std::move(bytes);
+    size_ = size;
 }
 
 Text LargeText(std::size_t length) {

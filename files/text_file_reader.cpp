@@ -19,6 +19,7 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(Ope
     if (info.st_size > 0 && !TextHolder::Fits(static_cast<std::size_t>(info.st_size))) {
         throw ETextTooLarge();
     }
+    opened_size_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     ::posix_fadvise(file_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

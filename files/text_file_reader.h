@@ -20,9 +20,13 @@ class TextFileReader {
     // EFOpenError when the read fails.
     std::size_t Read(char* buffer, std::size_t n, std::uint64_t offset) const;
 
+    // The file's length when it was opened (it may grow or shrink since).
+    std::uint64_t OpenedSize() const { return opened_size_; }
+
   private:
     std::string path_;
     FileDescriptor file_;
+    std::uint64_t opened_size_ = 0;
 };
 
 }  // namespace tersanova

@@ -78,4 +78,60 @@ bool HoldsLineBreak(std::string_view text);
 // The length of the UTF-8 character that starts at p; 1 for a byte that starts none.
 std::size_t CharacterLength(const char* p, std::size_t n);
 
+// The length of the punctuator at the start of p (up to n bytes), or 0 when none starts there.
+// A '/' counts only when `division` is set (otherwise it starts a regular expression).
+inline std::size_t PunctuatorLength(const char* p, std::size_t n, bool division) {
+    // The longest punctuator that fits, as the tokenizer takes it.
+    const auto at = [&](std::size_t k) { return k < n ? p[k] : '\0'; };
+    const char c = at(0);
+    switch (c) {
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case ';':
+        case ',':
+        case '~':
+        case ':':
+        case '@':
+            return 1;
+        case '.':
+            return at(1) == '.' && at(2) == '.' ? 3 : 1;
+        case '?':
+            if (at(1) == '?') return at(2) == '=' ? 3 : 2;
+            return at(1) == '.' && !IsDigit(at(2)) ? 2 : 1;  // a ? .5 : b
+        case '=':
+        case '!':
+            if (at(1) == '=') return at(2) == '=' ? 3 : 2;
+            return c == '=' && at(1) == '>' ? 2 : 1;
+        case '+':
+        case '-':
+            return at(1) == c || at(1) == '=' ? 2 : 1;
+        case '%':
+        case '^':
+            return at(1) == '=' ? 2 : 1;
+        case '/':
+            if (!division) return 0;
+            return at(1) == '=' ? 2 : 1;
+        case '*':
+        case '&':
+        case '|':
+            if (at(1) == c) return at(2) == '=' ? 3 : 2;  // **, **=, &&, &&=, ||, ||=
+            return at(1) == '=' ? 2 : 1;
+        case '<':
+            if (at(1) == '<') return at(2) == '=' ? 3 : 2;
+            return at(1) == '=' ? 2 : 1;
+        case '>':
+            if (at(1) == '>') {
+                if (at(2) == '>') return at(3) == '=' ? 4 : 3;
+                return at(2) == '=' ? 3 : 2;
+            }
+            return at(1) == '=' ? 2 : 1;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace tersanova::script

@@ -19,14 +19,35 @@ class ScriptWriter {
   public:
     explicit ScriptWriter(char* dst) : dst_(dst) {}
     void Put(char c) { dst_[n_++] = c; }
+    // Most pieces are a few tokens long: they are copied in line, by two loads that may
+    // overlap, rather than by a call.
     void Put(const char* from, std::size_t count) {
-        std::memcpy(dst_ + n_, from, count);
+        char* to = dst_ + n_;
         n_ += count;
+        if (count >= 8 && count <= 16) {
+            CopyPair<8>(from, to, count);
+        } else if (count >= 4 && count < 8) {
+            CopyPair<4>(from, to, count);
+        } else if (count < 4) {
+            for (std::size_t k = 0; k < count; ++k) to[k] = from[k];
+        } else {
+            std::memcpy(to, from, count);
+        }
     }
     std::size_t Size() const { return n_; }
     std::string_view Written() const { return {dst_, n_}; }
 
   private:
+    template <std::size_t kWidth>
+    static void CopyPair(const char* from, char* to, std::size_t count) {
+        char head[kWidth];
+        char tail[kWidth];
+        std::memcpy(head, from, kWidth);
+        std::memcpy(tail, from + count - kWidth, kWidth);
+        std::memcpy(to, head, kWidth);
+        std::memcpy(to + count - kWidth, tail, kWidth);
+    }
+
     char* dst_;
     std::size_t n_ = 0;
 };

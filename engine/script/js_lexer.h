@@ -30,62 +30,6 @@ namespace tersanova::script {
 // own runs (engine/kernels/script_runs.inc), the plain one over PlainScriptRuns.
 namespace {
 
-// The length of the punctuator at the start of p (up to n bytes), or 0 when none starts there.
-// A '/' counts only when `division` is set (otherwise it starts a regular expression).
-inline std::size_t PunctuatorLength(const char* p, std::size_t n, bool division) {
-    // The longest punctuator that fits, as the tokenizer takes it.
-    const auto at = [&](std::size_t k) { return k < n ? p[k] : '\0'; };
-    const char c = at(0);
-    switch (c) {
-        case '{':
-        case '}':
-        case '(':
-        case ')':
-        case '[':
-        case ']':
-        case ';':
-        case ',':
-        case '~':
-        case ':':
-        case '@':
-            return 1;
-        case '.':
-            return at(1) == '.' && at(2) == '.' ? 3 : 1;
-        case '?':
-            if (at(1) == '?') return at(2) == '=' ? 3 : 2;
-            return at(1) == '.' && !IsDigit(at(2)) ? 2 : 1;  // a ? .5 : b
-        case '=':
-        case '!':
-            if (at(1) == '=') return at(2) == '=' ? 3 : 2;
-            return c == '=' && at(1) == '>' ? 2 : 1;
-        case '+':
-        case '-':
-            return at(1) == c || at(1) == '=' ? 2 : 1;
-        case '%':
-        case '^':
-            return at(1) == '=' ? 2 : 1;
-        case '/':
-            if (!division) return 0;
-            return at(1) == '=' ? 2 : 1;
-        case '*':
-        case '&':
-        case '|':
-            if (at(1) == c) return at(2) == '=' ? 3 : 2;  // **, **=, &&, &&=, ||, ||=
-            return at(1) == '=' ? 2 : 1;
-        case '<':
-            if (at(1) == '<') return at(2) == '=' ? 3 : 2;
-            return at(1) == '=' ? 2 : 1;
-        case '>':
-            if (at(1) == '>') {
-                if (at(2) == '>') return at(3) == '=' ? 4 : 3;
-                return at(2) == '=' ? 3 : 2;
-            }
-            return at(1) == '=' ? 2 : 1;
-        default:
-            return 0;
-    }
-}
-
 inline bool ContainsNoCase(std::string_view s, std::string_view lower_needle) {
     if (s.size() < lower_needle.size()) return false;
     for (std::size_t k = 0; k + lower_needle.size() <= s.size(); ++k) {
@@ -123,7 +67,10 @@ class BasicLexer {
     bool IsKeptComment(std::size_t begin, std::size_t end, bool block) const;
     Token Fail(const char* why, std::size_t at);
     Token Take(TokenKind kind, std::size_t begin);
-    Token ReadWord(std::size_t begin);
+    // In line: a token returned through memory from a call is read back before its writes
+    // land, which costs more than reading the word.
+    [[gnu::always_inline]] Token ReadWord(std::size_t begin);
+    [[gnu::noinline]] Token ReadWideWord(std::size_t begin);  // a word with escapes or wide bytes
     Token ReadNumber();
     Token ReadString();
     Token ReadTemplate(std::size_t begin);
@@ -316,9 +263,16 @@ Token BasicLexer<Runs>::Next() {
 }
 
 template <typename Runs>
-Token BasicLexer<Runs>::ReadWord(std::size_t begin) {
+inline Token BasicLexer<Runs>::ReadWord(std::size_t begin) {
     const std::size_t n = s_.size();
     while (i_ < n && IsPlainWordByte(s_[i_])) ++i_;
+    if (i_ < n && IsWordByte(s_[i_])) return ReadWideWord(begin);
+    return Take(TokenKind::Word, begin);
+}
+
+template <typename Runs>
+Token BasicLexer<Runs>::ReadWideWord(std::size_t begin) {
+    const std::size_t n = s_.size();
     while (i_ < n) {
         const char c = s_[i_];
         if (c == '\\') {
@@ -357,8 +311,8 @@ template <typename Runs>
 Token BasicLexer<Runs>::ReadNumber() {
     const std::size_t begin = i_;
     const std::size_t n = s_.size();
-    const bool radix = s_[i_] == '0' && i_ + 1 < n &&
-                       std::strchr("xXbBoO", s_[i_ + 1]) != nullptr && s_[i_ + 1] != '\0';
+    const char lower = i_ + 1 < n ? static_cast<char>(s_[i_ + 1] | 0x20) : '\0';
+    const bool radix = s_[i_] == '0' && (lower == 'x' || lower == 'b' || lower == 'o');
     ++i_;
     while (i_ < n) {
         const char c = s_[i_];

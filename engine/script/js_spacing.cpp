@@ -13,35 +13,6 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 }  // namespace
 
-bool MustSeparate(const Token& a, const Token& b) {
-    const char last = a.text.back();
-    const char first = b.text.front();
-    // (A word may end in an escape's '}': \u{61})
-    if ((IsWordByte(last) || a.kind == TokenKind::Word) && (IsWordByte(first) || first == '#')) {
-        return true;
-    }
-    if (a.kind == TokenKind::Number &&
-        (first == '.' || IsWordByte(first) ||
-         ((last == 'e' || last == 'E') && (first == '+' || first == '-')))) {
-        return true;
-    }
-    if (last == '/' && (first == '/' || first == '*')) return true;
-    // a . 5 is no .5, and . . . no spread ("..." is the one punctuator whose start is none)
-    if (last == '.' && (IsDigit(first) || first == '.')) return true;
-    if (a.kind == TokenKind::Regex && IsWordByte(first)) return true;  // /re/ in b: no flags
-    if (a.kind == TokenKind::Punctuator) {
-        // No punctuator goes on with a word's byte or a quote.
-        if (IsWordByte(first) || first == '"' || first == '\'' || first == '`') return false;
-        char joined[8];  // a punctuator is 4 bytes at most, and 3 of b decide
-        const std::size_t from_a = std::min<std::size_t>(a.text.size(), 4);
-        const std::size_t from_b = std::min<std::size_t>(b.text.size(), 3);
-        std::copy_n(a.text.end() - from_a, from_a, joined);
-        std::copy_n(b.text.begin(), from_b, joined + from_a);
-        return PunctuatorLength(joined, from_a + from_b, true) != from_a;
-    }
-    return false;
-}
-
 bool JoinsIntoMarker(std::string_view written, std::string_view next, bool inline_script) {
     constexpr std::size_t kLongest = 8;  // "</script"
     constexpr std::string_view kMarkers[] = {"<!--", "-->", "<script", "</script"};
@@ -72,28 +43,6 @@ bool JoinsIntoMarker(std::string_view written, std::string_view next, bool inlin
         }
     }
     return false;
-}
-
-bool LineBreakMatters(const Token& a, const Token& b) {
-    if (b.kind == TokenKind::Punctuator && IsOneOf(b.text, {"++", "--"})) return true;
-    // The rest of a template literal, after a substitution.
-    if ((b.kind == TokenKind::Template || b.kind == TokenKind::TemplateOpen) && b.text[0] == '}') {
-        return false;
-    }
-    if (a.kind == TokenKind::TemplateOpen) return false;
-    // After a punctuator that needs more to follow.
-    if (a.kind == TokenKind::Punctuator && !IsOneOf(a.text, {")", "]", "}", "++", "--"})) {
-        return false;
-    }
-    if (a.kind == TokenKind::Word &&
-        IsOneOf(a.text, {"return", "break", "continue", "throw", "yield", "async", "await"})) {
-        return true;
-    }
-    // Before a punctuator that continues what comes before it and starts no statement or class
-    // member: all but '{', '(', '[' (a block, a call), '*' (a generator method), the prefix
-    // operators and "=>" (which no line break may come before).
-    return b.kind != TokenKind::Punctuator ||
-           IsOneOf(b.text, {"{", "(", "[", "*", "!", "~", "...", "@", "=>"});
 }
 
 }  // namespace tersanova::script
