@@ -1,6 +1,9 @@
 #include "engine/site_style.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <utility>
 
 #include "engine/filter_text.h"
 #include "engine/kernels/safe/attributes.h"
@@ -74,8 +77,14 @@ std::size_t TagEnd(std::string_view text, std::size_t at) {
     return text.size();
 }
 
-// The target of the @import at text[at], as written (url(...) or a string).
-std::string ImportTarget(std::string_view text, std::size_t at) {
+// Where the target of the @import at text[at] starts and ends (as written: url(...) or a
+// string); the end is the text's end when nothing ends it there.
+struct ImportPlace {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+ImportPlace ImportTargetPlace(std::string_view text, std::size_t at) {
     std::size_t k = at + 7;
     while (k < text.size() && IsSpace(text[k])) ++k;
     if (StartsNoCase(text.data() + k, text.size() - k, "url(", 4)) k += 4;
@@ -88,31 +97,83 @@ std::string ImportTarget(std::string_view text, std::size_t at) {
                        : !IsSpace(text[end]) && text[end] != ')' && text[end] != ';')) {
         ++end;
     }
-    return Unescaped(text.substr(k, end - k));
+    return {k, end};
 }
 
 void AddImports(std::string_view text, std::vector<std::string>& out) {
     for (std::size_t k = text.find('@'); k != std::string_view::npos; k = text.find('@', k + 1)) {
         if (StartsNoCase(text.data() + k, text.size() - k, "@import", 7)) {
-            out.push_back(ImportTarget(text, k));
+            const ImportPlace target = ImportTargetPlace(text, k);
+            out.push_back(Unescaped(text.substr(target.start, target.end - target.start)));
         }
     }
 }
 
+// The bytes a piece's end may cut "<link" and the byte after it, or "@import", short by.
+constexpr std::size_t kLongestStart = 6;
+
 }  // namespace
 
 std::vector<std::string> LinkedStyleSheets(std::string_view page) {
-    std::vector<std::string> sheets;
-    for (std::size_t k = page.find('<'); k != std::string_view::npos; k = page.find('<', k + 1)) {
-        if (!StartsNoCase(page.data() + k, page.size() - k, "<link", 5)) continue;
-        const std::size_t after = k + 5;
-        if (after < page.size() && !IsSpace(page[after]) && page[after] != '/') continue;
-        const std::size_t end = TagEnd(page, k);
-        std::string href = StyleSheetHref(page.data() + k, end - k);
-        if (!href.empty()) sheets.push_back(std::move(href));
+    LinkedSheetsFinder finder;
+    finder.Add(page);
+    return finder.Finish();
+}
+
+void LinkedSheetsFinder::Add(std::string_view piece) {
+    if (carried_.empty()) {
+        carried_.assign(piece.substr(Scan(piece, false)));
+        held_ = carried_.size();
+        return;
     }
-    AddImports(page, sheets);
+    carried_.append(piece);
+    // What was held is looked at again once it has doubled at least (a tag that runs on over
+    // many pieces is read a bounded number of times in all).
+    if (carried_.size() < 2 * held_) return;
+    carried_.erase(0, Scan(carried_, false));
+    held_ = carried_.size();
+}
+
+std::vector<std::string> LinkedSheetsFinder::Finish() {
+    Scan(carried_, true);
+    carried_.clear();
+    held_ = 0;
+    std::vector<std::string> sheets = std::move(links_);
+    sheets.insert(sheets.end(), std::make_move_iterator(imports_.begin()),
+                  std::make_move_iterator(imports_.end()));
+    links_.clear();
+    imports_.clear();
     return sheets;
+}
+
+std::size_t LinkedSheetsFinder::Scan(std::string_view text, bool last) {
+    // Everything that starts before `cut` is read whole here; the rest waits for more text.
+    std::size_t cut = last ? text.size() : text.size() - std::min(text.size(), kLongestStart);
+    std::vector<std::pair<std::size_t, std::string>> links;
+    for (std::size_t k = text.find('<'); k < cut; k = text.find('<', k + 1)) {
+        if (!StartsNoCase(text.data() + k, text.size() - k, "<link", 5)) continue;
+        const std::size_t after = k + 5;
+        if (after < text.size() && !IsSpace(text[after]) && text[after] != '/') continue;
+        const std::size_t end = TagEnd(text, k);
+        if (end == text.size() && !last) {
+            cut = k;  // its '>' may come in a later piece
+            break;
+        }
+        links.emplace_back(k, StyleSheetHref(text.data() + k, end - k));
+    }
+    for (std::size_t k = text.find('@'); k < cut; k = text.find('@', k + 1)) {
+        if (!StartsNoCase(text.data() + k, text.size() - k, "@import", 7)) continue;
+        const ImportPlace target = ImportTargetPlace(text, k);
+        if (target.end == text.size() && !last) {
+            cut = k;
+            break;
+        }
+        imports_.push_back(Unescaped(text.substr(target.start, target.end - target.start)));
+    }
+    for (auto& [at, href] : links) {
+        if (at < cut && !href.empty()) links_.push_back(std::move(href));
+    }
+    return cut;
 }
 
 StyleSheetRules ReadStyleSheet(std::string_view css) {

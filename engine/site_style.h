@@ -10,6 +10,7 @@
 // pseudo-class alone), or cannot be read so, keeps whitespace in the whole page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,24 @@ namespace tersanova {
 // The hrefs of the style sheets a page links and the @import targets in it, as written
 // (references such as &amp; made characters), in their order.
 std::vector<std::string> LinkedStyleSheets(std::string_view page);
+
+// The same, the page given a piece at a time: only what may run on into the next piece (a link
+// tag or an @import not yet ended, and the few bytes that may begin one) is held.
+class LinkedSheetsFinder {
+  public:
+    void Add(std::string_view piece);
+    // The page has ended: its sheets, as LinkedStyleSheets gives them. Starts over.
+    std::vector<std::string> Finish();
+
+  private:
+    // Reads what starts in text before the place it returns, from which the text is held.
+    std::size_t Scan(std::string_view text, bool last);
+
+    std::string carried_;
+    std::size_t held_ = 0;  // what the last look held back
+    std::vector<std::string> links_;
+    std::vector<std::string> imports_;
+};
 
 // What one style sheet says.
 struct StyleSheetRules {

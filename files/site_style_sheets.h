@@ -52,6 +52,9 @@ class SiteStyleSheets {
     void Add(PageStyle& style, const std::string& href, const std::string& from,
              const std::string& tree, const std::string& page, int depth);
     const Sheet& Load(const std::string& path);
+    // The style the sheets at those hrefs give the page.
+    PageStyle StyleOf(const std::vector<std::string>& hrefs, const std::string& page_path,
+                      const std::string& tree);
     // SheetFile, asked once per folder, tree and href in a run.
     std::optional<std::string> FileOf(const std::string& href, const std::string& from,
                                       const std::string& tree);

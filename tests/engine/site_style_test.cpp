@@ -36,6 +36,31 @@ TEST(LinkedStyleSheets, FindsTheSheetsAPageLinksAndImports) {
               (std::vector<std::string>{"a.css?x=1&y=2", "b.css/", "f.css", "g.css", "h.css"}));
 }
 
+TEST(LinkedStyleSheets, FoundAPieceAtATimeAsInTheWholePage) {
+    // Every cut of the page into two and into pieces of a few bytes: the links and imports
+    // that run across a cut, an unclosed link tag and an unfinished import at the end.
+    const std::string pages[] = {
+        "<p>x</p><LINK REL=\"Stylesheet\" href=\"a.css?x=1&amp;y=2\"><link rel=icon href=c>"
+        "<style>@import url( g.css ); @IMPORT 'h.css' screen;</style><link rel=stylesheet "
+        "title='it\"s' href=b.css>@import\n\"i.css\"",
+        "<link rel=stylesheet href=a.css><link rel=stylesheet title='never closed href=b.css>x",
+        "@import @import url(j.css) <link <link rel=stylesheet href=k.css",
+    };
+    for (const std::string& page : pages) {
+        const std::vector<std::string> whole = LinkedStyleSheets(page);
+        for (std::size_t size = 1; size <= 8; ++size) {
+            for (std::size_t first = 0; first <= page.size(); ++first) {
+                LinkedSheetsFinder finder;
+                finder.Add(std::string_view(page).substr(0, first));
+                for (std::size_t k = first; k < page.size(); k += size) {
+                    finder.Add(std::string_view(page).substr(k, size));
+                }
+                ASSERT_EQ(finder.Finish(), whole) << page << " cut at " << first << ", " << size;
+            }
+        }
+    }
+}
+
 TEST(ReadStyleSheet, MarksWhatItsRulesKeepWhitespaceFor) {
     struct Case {
         const char* css;
