@@ -5,6 +5,10 @@
 #include <iterator>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/filter_text.h"
 #include "engine/kernels/safe/attributes.h"
 #include "engine/kernels/safe/bytes.h"
@@ -109,6 +113,30 @@ void AddImports(std::string_view text, std::vector<std::string>& out) {
     }
 }
 
+// The first '<' followed by an 'l' or 'L' in text[from, to) (and the byte after it), or `to`. A
+// page has a '<' every few bytes: they are looked for sixteen at a time, not by a call each.
+std::size_t LinkStart(std::string_view text, std::size_t from, std::size_t to) {
+    const char* s = text.data();
+    const std::size_t end = std::min(to, text.size() - std::min<std::size_t>(text.size(), 1));
+    std::size_t k = from;
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i l = _mm_set1_epi8('l');
+    for (; k + 16 <= end; k += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 1));
+        const int found = _mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(here, open), _mm_cmpeq_epi8(_mm_or_si128(next, lower), l)));
+        if (found != 0) return k + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+#endif
+    for (; k < end; ++k) {
+        if (s[k] == '<' && (s[k + 1] | 0x20) == 'l') return k;
+    }
+    return to;
+}
+
 // The bytes a piece's end may cut "<link" and the byte after it, or "@import", short by.
 constexpr std::size_t kLongestStart = 6;
 
@@ -150,7 +178,7 @@ std::size_t LinkedSheetsFinder::Scan(std::string_view text, bool last) {
     // Everything that starts before `cut` is read whole here; the rest waits for more text.
     std::size_t cut = last ? text.size() : text.size() - std::min(text.size(), kLongestStart);
     std::vector<std::pair<std::size_t, std::string>> links;
-    for (std::size_t k = text.find('<'); k < cut; k = text.find('<', k + 1)) {
+    for (std::size_t k = LinkStart(text, 0, cut); k < cut; k = LinkStart(text, k + 1, cut)) {
         if (!StartsNoCase(text.data() + k, text.size() - k, "<link", 5)) continue;
         const std::size_t after = k + 5;
         if (after < text.size() && !IsSpace(text[after]) && text[after] != '/') continue;
