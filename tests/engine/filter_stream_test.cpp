@@ -188,7 +188,12 @@ TEST_P(ChunkSizes, TheStreamOfEveryKindGivesTheWholeTextsBytes) {
           FilterKind::SafeCss, FilterKind::SafeSvg, FilterKind::SafeScript, FilterKind::SafeJson,
           FilterKind::Unchanged}) {
         FilterStream stream(kind, chunk);
+        std::size_t round = 0;
         for (const std::string& text : texts) {
+            // The length told beforehand, or a wrong one, is only a hint.
+            const std::size_t expected[] = {0, text.size(), text.size() / 2, 2 * text.size() + 7};
+            if (round % 4 != 0) stream.Expect(expected[round % 4]);
+            ++round;
             std::string out;
             stream.Run(text, [&out](std::string_view piece) { out += piece; });
             ASSERT_EQ(out, FilterText(kind, text))
