@@ -106,7 +106,11 @@ template <typename Runs>
 ReadResult FilterJavaScriptWith(const char* src, std::size_t n, char* dst, LexerOptions options) {
     BasicLexer<Runs> lexer(std::string_view(src, n), options);
     ScriptWriter out(dst);
-    Token before;
+    // The token before, kept field by field: a token copied whole is read back as one piece
+    // from memory written a field at a time, which waits for those writes to land.
+    TokenKind before_kind = TokenKind::End;
+    const char* before_data = nullptr;
+    std::size_t before_size = 0;
     std::size_t copied = 0;  // the text before this is written
     while (true) {
         const Gap gap = lexer.SkipGap();
@@ -117,14 +121,16 @@ ReadResult FilterJavaScriptWith(const char* src, std::size_t n, char* dst, Lexer
             // Side by side in the text, tokens stay so; a gap is decided on.
             const std::size_t gap_at = static_cast<std::size_t>(gap.text.data() - src);
             out.Put(src + copied, gap_at - copied);
-            PutGap(gap, before, token, options.inline_script, out);
+            PutGap(gap, Token{before_kind, std::string_view(before_data, before_size)}, token,
+                   options.inline_script, out);
             copied = gap_at + gap.text.size();
         }
-        before = token;
+        before_kind = token.kind;
+        before_data = token.text.data();
+        before_size = token.text.size();
     }
-    if (before.kind != TokenKind::End) {
-        const std::size_t end =
-            static_cast<std::size_t>(before.text.data() - src) + before.text.size();
+    if (before_kind != TokenKind::End) {
+        const std::size_t end = static_cast<std::size_t>(before_data - src) + before_size;
         out.Put(src + copied, end - copied);
     }
     return {out.Size(), nullptr, 0};
