@@ -18,9 +18,10 @@ void FilterStream::Expect(std::uint64_t total) {
 }
 
 std::span<char> FilterStream::Room() {
-    // A text read whole fills the room made ready for it (Expect) before more is made.
+    // A text read whole fills the room made ready for it (Expect) before more is made, a piece
+    // at a time (each piece is looked at while it is still in the cache).
     if (ReadsWholeText(kind_) && input_.size() > held_) {
-        return {input_.data() + held_, input_.size() - held_};
+        return {input_.data() + held_, std::min(input_.size() - held_, chunk_bytes_)};
     }
     // Bytes held back (a long comment, an unclosed tag) at least double with each piece, so
     // looking at them again costs no more than once more in all.

@@ -29,7 +29,8 @@ class FilterStream {
     // all of them at once. Only a hint.
     void Expect(std::uint64_t total);
 
-    // Where the next bytes of the text go: room for at least chunk_bytes of them.
+    // Where the next bytes of the text go: room for chunk_bytes of them, or for fewer where the
+    // room Expect made ready is nearly filled.
     std::span<char> Room();
     // Takes the `count` bytes just written to the start of Room() and hands out the output they
     // settle.
