@@ -314,16 +314,15 @@ Token BasicLexer<Runs>::ReadNumber() {
     const char lower = i_ + 1 < n ? static_cast<char>(s_[i_ + 1] | 0x20) : '\0';
     const bool radix = s_[i_] == '0' && (lower == 'x' || lower == 'b' || lower == 'o');
     ++i_;
-    while (i_ < n) {
-        const char c = s_[i_];
-        const char before = s_[i_ - 1];
-        if ((IsWordByte(c) && c != '\\' && static_cast<unsigned char>(c) < 0x80) || c == '.') {
+    while (true) {
+        while (i_ < n && (IsPlainWordByte(s_[i_]) || s_[i_] == '.')) ++i_;
+        // An exponent's sign goes on with the number.
+        if (i_ < n && (s_[i_] == '+' || s_[i_] == '-') && !radix &&
+            (s_[i_ - 1] == 'e' || s_[i_ - 1] == 'E')) {
             ++i_;
-        } else if ((c == '+' || c == '-') && (before == 'e' || before == 'E') && !radix) {
-            ++i_;
-        } else {
-            break;
+            continue;
         }
+        break;
     }
     return Take(TokenKind::Number, begin);
 }
@@ -420,9 +419,11 @@ bool BasicLexer<Runs>::Close(Open a, Open b, Open& closed) {
 template <typename Runs>
 Token BasicLexer<Runs>::ReadPunctuator() {
     const std::size_t begin = i_;
-    const std::size_t length = PunctuatorLength(s_.data() + i_, s_.size() - i_, true);
-    if (length == 0) return Fail("a character no token starts with", i_);
     const char c = s_[i_];
+    // Brackets are punctuators of one byte always: only the others need the table.
+    const bool bracket = c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+    const std::size_t length = bracket ? 1 : PunctuatorLength(s_.data() + i_, s_.size() - i_, true);
+    if (length == 0) return Fail("a character no token starts with", i_);
     Open closed = Open::Paren;
     if (c == '(') {
         open_.push_back(AfterKeyword({"if", "while", "for", "with"}) ? Open::ParenThenRegex
