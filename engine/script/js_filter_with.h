@@ -109,6 +109,7 @@ ReadResult FilterJavaScriptWith(const char* src, std::size_t n, char* dst, Lexer
     // The token before, kept field by field: a token copied whole is read back as one piece
     // from memory written a field at a time, which waits for those writes to land.
     TokenKind before_kind = TokenKind::End;
+    bool before_ends_head = false;
     const char* before_data = nullptr;
     std::size_t before_size = 0;
     std::size_t copied = 0;  // the text before this is written
@@ -121,11 +122,13 @@ ReadResult FilterJavaScriptWith(const char* src, std::size_t n, char* dst, Lexer
             // Side by side in the text, tokens stay so; a gap is decided on.
             const std::size_t gap_at = static_cast<std::size_t>(gap.text.data() - src);
             out.Put(src + copied, gap_at - copied);
-            PutGap(gap, Token{before_kind, std::string_view(before_data, before_size)}, token,
-                   options.inline_script, out);
+            PutGap(gap,
+                   Token{before_kind, before_ends_head, std::string_view(before_data, before_size)},
+                   token, options.inline_script, out);
             copied = gap_at + gap.text.size();
         }
         before_kind = token.kind;
+        before_ends_head = token.ends_head;
         before_data = token.text.data();
         before_size = token.text.size();
     }

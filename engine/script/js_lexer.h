@@ -179,13 +179,13 @@ Token BasicLexer<Runs>::Take(TokenKind kind, std::size_t begin) {
     // Set a field at a time: a token copied whole from the memory it was just written to would
     // wait for those writes to land.
     const std::string_view text(s_.data() + begin, i_ - begin);
-    if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return {kind, text};
+    if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return {kind, false, text};
     last_after_dot_ = last_.kind == TokenKind::Punctuator && last_.text.back() == '.' &&
                       (last_.text.size() == 1 || (last_.text.size() == 2 && last_.text[0] == '?'));
     last_.kind = kind;
     last_.text = text;
     line_start_ = false;
-    return {kind, text};
+    return {kind, false, text};
 }
 
 template <typename Runs>
@@ -459,7 +459,9 @@ Token BasicLexer<Runs>::ReadPunctuator() {
         closed_block_ = closed == Open::Block;
     }
     i_ += length;
-    return Take(TokenKind::Punctuator, begin);
+    Token token = Take(TokenKind::Punctuator, begin);
+    token.ends_head = c == ')' && closed == Open::ParenThenRegex;
+    return token;
 }
 
 template <typename Runs>

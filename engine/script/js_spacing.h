@@ -40,8 +40,8 @@ inline bool MayJoinIntoMarker(char last, char first, bool inline_script) {
 // Whether a line break between a and b may change how the script is read: automatic semicolon
 // insertion, the productions that allow no line break (after return, break, continue, throw,
 // yield and async; before ++ and --), "-->" at a line's start. False only where the grammar is
-// certain: after a punctuator that needs more to follow, or before one that cannot start a
-// statement or a class member.
+// certain: after a punctuator that needs more to follow or the ')' that ends the head of an if,
+// for, while or with, or before one that cannot start a statement or a class member.
 inline bool LineBreakMatters(const Token& a, const Token& b);
 
 // In line: they are asked at nearly every gap.
@@ -77,6 +77,7 @@ inline bool MustSeparate(const Token& a, const Token& b) {
 
 inline bool LineBreakMatters(const Token& a, const Token& b) {
     if (b.kind == TokenKind::Punctuator && IsOneOf(b.text, {"++", "--"})) return true;
+    if (a.ends_head) return false;  // no semicolon goes in after it: it would be a statement
     // The rest of a template literal, after a substitution.
     if ((b.kind == TokenKind::Template || b.kind == TokenKind::TemplateOpen) && b.text[0] == '}') {
         return false;

@@ -22,6 +22,9 @@ enum class TokenKind : std::uint8_t {
 
 struct Token {
     TokenKind kind = TokenKind::End;
+    // A ')' that closes the head of an if, for, while or with: a statement follows it, which
+    // no line break before can change.
+    bool ends_head = false;
     std::string_view text;
 };
 
