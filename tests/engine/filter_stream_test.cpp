@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,40 @@ TEST_P(ChunkSizes, LongStretchesWithoutACutAndLongCommentsStream) {
         std::string out;
         stream.Run(text, [&](std::string_view piece) { out.append(piece); });
         EXPECT_EQ(out, Filtered(text)) << text;
+    }
+}
+
+// A whitespace run longer than the safe filter holds back: taken as it comes, whatever stands
+// around it (before the body, between words, after a comment that goes, before a tag, at the
+// end), with the same bytes as the whole text's and room that stays a piece or two.
+TEST(SafeStream, LongWhitespaceRunsAreNotHeldWhole) {
+    const std::string run(300 << 10, ' ');
+    const std::string runs = run + "\n\t" + run;
+    const std::string texts[] = {
+        run,
+        "<title>t</title>" + run + "<p>a" + runs + "b</p>",
+        "<p>a <!-- c -->" + run + "<!-- d -->" + run + "b" + run,
+        "<ul><li>x</li>" + runs + "</ul>" + run + "</body>" + run,
+        "<pre>" + run + "</pre>" + run + "&amp;" + run,
+    };
+    for (const std::size_t chunk : {std::size_t{4} << 10, std::size_t{100} << 10}) {
+        FilterStream stream(FilterKind::SafeMarkup, chunk);
+        for (const std::string& text : texts) {
+            std::string out;
+            std::size_t most_room = 0;
+            for (std::size_t at = 0; at < text.size(); at += chunk) {
+                const std::span<char> room = stream.Room();
+                most_room = std::max(most_room, room.size());
+                const std::size_t count = std::min(chunk, text.size() - at);
+                std::memcpy(room.data(), text.data() + at, count);
+                stream.Put(count, [&](std::string_view piece) { out.append(piece); });
+            }
+            stream.Finish([&](std::string_view piece) { out.append(piece); });
+            EXPECT_EQ(out, FilterText(FilterKind::SafeMarkup, text)) << text.substr(0, 40);
+            // The pre's run is text as written; the others are held a piece or two at most.
+            EXPECT_LE(most_room, 2 * std::max(chunk, std::size_t{64} << 10) + chunk)
+                << text.substr(0, 40);
+        }
     }
 }
 

@@ -35,6 +35,10 @@ namespace {
 // form, "</plaintext" plus one byte the longest end tag).
 inline constexpr size_t kLookAhead = 16;
 
+// A whitespace run is held back until its end is seen, for the one space it may make; a longer
+// one than this is taken as it comes, and only its last byte held.
+inline constexpr size_t kMostHeldRun = size_t{64} << 10;
+
 // A byte after a removed comment that could join what stands before it into a tag or a longer
 // reference.
 inline bool JoinsAfter(char c) {
@@ -101,7 +105,11 @@ class MarkupMachine : MachinePlace {
         FilterResult result{at, out_};
         if (space_open_) {
             state_.mode = SafeState::Mode::Markup;
-            result = {back_in_, back_out_};
+            // The next call reads the run again, for its space. What a long run holds before
+            // its last whitespace byte (whitespace, comments that go) writes nothing more: it
+            // starts from that byte.
+            const bool long_run = at - back_in_ > kMostHeldRun && IsSpace(s_[at - 1]);
+            result = {long_run ? at - 1 : back_in_, back_out_};
         }
         if (result.written > 0) {
             state_.written.last = d_[result.written - 1];
@@ -203,7 +211,7 @@ class MarkupMachine : MachinePlace {
     // A whitespace run between tags or words: one space, where it shows.
     Step SpaceRun() {
         const size_t j = Runs::SpaceEnd(s_, n_, i_);
-        if (j == n_ && !last_) return kNeedMoreText;
+        if (j == n_ && !last_ && j - i_ <= kMostHeldRun) return kNeedMoreText;
         if (!state_.boundary && !space_open_ && !state_.joined) {
             back_in_ = i_;
             back_out_ = out_;
