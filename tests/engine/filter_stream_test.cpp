@@ -122,6 +122,10 @@ TEST(SafeStream, LongWhitespaceRunsAreNotHeldWhole) {
         "<p>a <!-- c -->" + run + "<!-- d -->" + run + "b" + run,
         "<ul><li>x</li>" + runs + "</ul>" + run + "</body>" + run,
         "<pre>" + run + "</pre>" + run + "&amp;" + run,
+        // Where a tag goes or stays by what follows the whitespace after it: too long a run
+        // keeps the tag, in a stream as in the whole text.
+        "<html>" + run + "<body>x",
+        "<head><title>t</title></head>" + run + "<body>x",
     };
     for (const std::size_t chunk : {std::size_t{4} << 10, std::size_t{100} << 10}) {
         FilterStream stream(FilterKind::SafeMarkup, chunk);

@@ -6,6 +6,7 @@
 // here and in the parts this machine asks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -516,13 +517,22 @@ class MarkupMachine : MachinePlace {
         return leave_out;
     }
 
+    // Where the whitespace from `at` on ends, looked at up to one byte past kMostHeldRun.
+    size_t SpacesAfter(size_t at) const {
+        const size_t most = std::min(n_, at + kMostHeldRun + 1);
+        size_t k = at;
+        while (k < most && IsSpace(s_[k])) ++k;
+        return k;
+    }
+
     // Whether a bare html or head start tag ending at `at` goes: where an element's start tag
     // follows (whitespace between goes before the body), the parser makes the element itself
     // just before it.
     OrMore<bool> StartTagGoes(size_t at) {
         size_t k = at;
         if (!state_.keep_spaces) {
-            while (k < n_ && IsSpace(s_[k])) ++k;
+            k = SpacesAfter(at);
+            if (k - at > kMostHeldRun) return false;  // too long to hold: the tag stays
         }
         if (n_ - k < 4 && !last_) return kNeedMoreText;
         return n_ - k >= 2 && s_[k] == '<' && IsAsciiLetter(s_[k + 1]);
@@ -536,7 +546,8 @@ class MarkupMachine : MachinePlace {
         size_t k = at;
         const bool root = id == kHtml || id == kBody || id == kHead;
         if (id == kHead && state_.boundary && !state_.keep_spaces) {
-            while (k < n_ && IsSpace(s_[k])) ++k;  // whitespace here goes
+            k = SpacesAfter(at);                      // whitespace here goes
+            if (k - at > kMostHeldRun) return false;  // too long to hold: the tag stays
         }
         if (n_ - k < kNeed && !last_) return kNeedMoreText;
         if (root) {
