@@ -180,8 +180,12 @@ Token BasicLexer<Runs>::Take(TokenKind kind, std::size_t begin) {
     // wait for those writes to land.
     const std::string_view text(s_.data() + begin, i_ - begin);
     if (kind == TokenKind::KeptComment || kind == TokenKind::KeptLine) return {kind, false, text};
-    last_after_dot_ = last_.kind == TokenKind::Punctuator && last_.text.back() == '.' &&
-                      (last_.text.size() == 1 || (last_.text.size() == 2 && last_.text[0] == '?'));
+    // Only a word asks what it followed (AfterKeyword).
+    if (kind == TokenKind::Word) {
+        last_after_dot_ =
+            last_.kind == TokenKind::Punctuator && last_.text.back() == '.' &&
+            (last_.text.size() == 1 || (last_.text.size() == 2 && last_.text[0] == '?'));
+    }
     last_.kind = kind;
     last_.text = text;
     line_start_ = false;
