@@ -104,6 +104,12 @@ Gap BasicLexer<Runs>::SkipGap() {
         gap.text = s_.substr(i_, 0);  // tokens side by side, the commonest case
         return gap;
     }
+    if (i_ + 1 < n && s_[i_] == ' ' && !MayStartGap(s_[i_ + 1])) {
+        ++i_;  // one space between two tokens, the next commonest
+        gap.text = s_.substr(begin, 1);
+        gap.space = true;
+        return gap;
+    }
     while (i_ < n && error_ == nullptr) {
         const char c = s_[i_];
         if (c == ' ' || c == '\t') {
