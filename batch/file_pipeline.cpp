@@ -77,8 +77,13 @@ FileRow PrepareFile(const FileJob& job, const Sink& sink, TextHolder& holder,
     }
     if (StreamedWhole(job, sink)) {
         const FilterKind kind = FilterOf(job, settings);
-        return StreamFile(job.path, sink.fd, kind, settings, observer,
-                          PageStyleOf(job, kind, settings, std::nullopt));
+        StyleOfLinks style_of;
+        if (ReadsPageStyle(kind, settings)) {
+            style_of = [&](const std::vector<std::string>& hrefs) {
+                return PageStyleOfLinks(job, kind, settings, hrefs);
+            };
+        }
+        return StreamFile(job.path, sink.fd, kind, settings, observer, style_of);
     }
     holder.Clear();
     const FilterKind kind = FilterOf(job, settings);

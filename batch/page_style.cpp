@@ -26,13 +26,22 @@ std::string TreeOf(const FileJob& job) {
 
 }  // namespace
 
+bool ReadsPageStyle(FilterKind kind, const FileSettings& settings) {
+    return kind == FilterKind::SafeMarkup && settings.site_style != nullptr;
+}
+
 PageStyle PageStyleOf(const FileJob& job, FilterKind kind, const FileSettings& settings,
-                      std::optional<std::string_view> page) {
-    if (kind != FilterKind::SafeMarkup || settings.site_style == nullptr) return PageStyle{};
-    const std::string tree = TreeOf(job);
+                      std::string_view page) {
+    if (!ReadsPageStyle(kind, settings)) return PageStyle{};
     const std::string path = job.input_fd >= 0 ? std::string("-") : job.path;
-    if (!page) return settings.site_style->ForPageFile(path, tree);
-    return settings.site_style->ForPage(path, tree, *page);
+    return settings.site_style->ForPage(path, TreeOf(job), page);
+}
+
+PageStyle PageStyleOfLinks(const FileJob& job, FilterKind kind, const FileSettings& settings,
+                           const std::vector<std::string>& hrefs) {
+    if (!ReadsPageStyle(kind, settings)) return PageStyle{};
+    const std::string path = job.input_fd >= 0 ? std::string("-") : job.path;
+    return settings.site_style->StyleOf(hrefs, path, TreeOf(job));
 }
 
 }  // namespace tersanova::batch

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "batch/row_around_filter.h"
 #include "engine/filter_choice.h"
 #include "engine/filter_stream.h"
+#include "engine/site_style.h"
 #include "engine/size_count.h"
 #include "engine/size_counter.h"
 #include "files/text_file_reader.h"
@@ -21,27 +23,32 @@
 namespace tersanova::batch {
 
 FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
-                   const FileSettings& settings, RowObserver& observer, const PageStyle& style) {
+                   const FileSettings& settings, RowObserver& observer,
+                   const StyleOfLinks& style_of) {
     constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
     const TextFileReader file(path);
     const Charset& charset = settings.charset;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceBytes);
     // A filter that reads the text whole is given it on the first reading, not read again.
     const bool whole = ReadsWholeText(kind);
-    FilterStream stream(kind, kPieceBytes, style);
-    if (whole) stream.Expect(file.OpenedSize());
+    std::optional<FilterStream> stream;
+    if (whole) {
+        stream.emplace(kind, kPieceBytes);
+        stream->Expect(file.OpenedSize());
+    }
     const auto emit_nothing = [](std::string_view) {};
+    LinkedSheetsFinder links;  // the page's style sheets, found on the same reading
     SizeCounter units(charset);
     LineBreakGrowth growth(charset);
     std::uint64_t length = 0;
     for (;;) {
         const std::span<char> room =
-            whole ? stream.Room() : std::span<char>(buffer.get(), kPieceBytes);
+            whole ? stream->Room() : std::span<char>(buffer.get(), kPieceBytes);
         const std::size_t got = file.Read(room.data(), room.size(), length);
         if (got == 0) {
             break;
         }
-        if (whole) stream.Put(got, emit_nothing);  // held until the text ends
+        if (whole) stream->Put(got, emit_nothing);  // held until the text ends
         // The counter's look for the NUL that ends its count is the check: one scan, not two.
         const std::string_view piece(room.data(), got);
         units.Add(piece);
@@ -49,6 +56,7 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
             throw EInvalidOperation::NulBytes(path);
         }
         growth.Add(piece);
+        if (style_of) links.Add(piece);
         length += got;
         if (!TextHolder::Fits(length)) {
             throw ETextTooLarge();
@@ -59,6 +67,8 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
     }
     const std::int32_t in_count =
         SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
+    if (!stream)
+        stream.emplace(kind, kPieceBytes, style_of ? style_of(links.Finish()) : PageStyle{});
 
     std::uint64_t written = 0;
     std::string unreadable;
@@ -71,7 +81,7 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
         };
         std::uint64_t offset = whole ? length : 0;
         while (offset < length) {
-            const std::span<char> room = stream.Room();
+            const std::span<char> room = stream->Room();
             const std::size_t got = file.Read(
                 room.data(),
                 static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), length - offset)),
@@ -80,10 +90,10 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
                 break;
             }
             offset += got;
-            stream.Put(got, emit);
+            stream->Put(got, emit);
         }
-        stream.Finish(emit);
-        unreadable = stream.Unreadable();
+        stream->Finish(emit);
+        unreadable = stream->Unreadable();
         return out_units.Count();
     });
     row.bytes_in = length;

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -52,19 +51,13 @@ std::optional<std::string> RealPath(const std::string& path) {
     return out;
 }
 
-// A regular file opened for reading; none when it cannot be (FIFOs and devices never opened).
-FileDescriptor OpenRegularFile(const std::string& path) {
-    FileDescriptor fd = OpenFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
-    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return fd;
-}
-
-// The whole of a regular file; none when it cannot be read.
+// The whole of a regular file; none when it cannot be read (FIFOs and devices never opened).
 std::optional<std::string> ReadRegularFile(const std::string& path) {
-    const FileDescriptor fd = OpenRegularFile(path);
+    const FileDescriptor fd = OpenFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
-    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0) return std::nullopt;
+    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     const ssize_t got = ReadAt(fd.Get(), text.data(), text.size(), 0);
     if (got < 0) return std::nullopt;
@@ -118,23 +111,6 @@ PageStyle SiteStyleSheets::StyleOf(const std::vector<std::string>& hrefs,
         if (style.keep_all) break;
     }
     return style;
-}
-
-PageStyle SiteStyleSheets::ForPageFile(const std::string& page_path, const std::string& tree) {
-    // Read a piece at a time: a large page is never held whole for its links.
-    const FileDescriptor fd = OpenRegularFile(page_path);
-    if (!fd.IsOpen()) return PageStyle{};
-    constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
-    const auto piece = std::make_unique_for_overwrite<char[]>(kPieceBytes);
-    LinkedSheetsFinder finder;
-    for (off_t offset = 0;;) {
-        const ssize_t got = ReadAt(fd.Get(), piece.get(), kPieceBytes, offset);
-        if (got < 0) return PageStyle{};
-        if (got == 0) break;
-        finder.Add(std::string_view(piece.get(), static_cast<std::size_t>(got)));
-        offset += got;
-    }
-    return StyleOf(finder.Finish(), page_path, tree);
 }
 
 std::vector<UnreadSheet> SiteStyleSheets::Unread() const {

@@ -37,8 +37,10 @@ class SiteStyleSheets {
     // The style of the page at page_path, found in the tree at `tree` (a folder; the page's own
     // folder for a page named alone, empty for standard input), with the page's bytes.
     PageStyle ForPage(const std::string& page_path, const std::string& tree, std::string_view page);
-    // The same, the page read from its file.
-    PageStyle ForPageFile(const std::string& page_path, const std::string& tree);
+    // The same, from the hrefs the page links (LinkedStyleSheets, or LinkedSheetsFinder for a
+    // page read in pieces).
+    PageStyle StyleOf(const std::vector<std::string>& hrefs, const std::string& page_path,
+                      const std::string& tree);
 
     // The sheets that could not be read so far, each page and href once, in the order met.
     std::vector<UnreadSheet> Unread() const;
@@ -52,9 +54,6 @@ class SiteStyleSheets {
     void Add(PageStyle& style, const std::string& href, const std::string& from,
              const std::string& tree, const std::string& page, int depth);
     const Sheet& Load(const std::string& path);
-    // The style the sheets at those hrefs give the page.
-    PageStyle StyleOf(const std::vector<std::string>& hrefs, const std::string& page_path,
-                      const std::string& tree);
     // SheetFile, asked once per folder, tree and href in a run.
     std::optional<std::string> FileOf(const std::string& href, const std::string& from,
                                       const std::string& tree);
