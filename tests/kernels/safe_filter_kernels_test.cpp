@@ -235,8 +235,8 @@ const SafeCase kMarkupCases[] = {
      "a style attribute's custom property keeps its value"},
     {"<img·alt=\"Logo\"/><br·class=\"a\"··/><x·y=\"z\"/>", "<img·alt=Logo><br·class=a><x·y=\"z\"/>",
      "a void element's value before its dropped slash needs no quotes"},
-    {"<p·=\"x>y\"··a>··b·<p·a=b=\"c>d\">··e·<p·a=b=\"c·d=\">e··f\">··g·<p·c=d>",
-     "<p·=\"x>y\"·a>·b·<p·a=b=\"c>d\">·e·<p·a=b=\"c·d=\">e··f\">·g·<p·c=d>",
+    {"<p·=\"x>y\"··a>··b·<p·a=b=\"c>d\">··e·<p·a=b=\"c·d=\">e··f\">··g·<p·c=d>·<p·c=\"d\"=\"\">",
+     "<p·=\"x>y\"·a>·b·<p·a=b=\"c>d\">·e·<p·a=b=\"c·d=\">e··f\">·g·<p·c=d>·<p·c=\"d\"=\"\">",
      "a tag the tokenizer reads otherwise (a name from '=', quotes in an unquoted value) stays "
      "whole"},
     {"<a·title=\"whitespace·space\">··b", "<a·title=\"whitespace·space\">·b",
@@ -715,19 +715,23 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTexts) {
 
 // Tags of every length and shape: quoted values with and without whitespace around their '=',
 // quotes and '>' inside values, single quotes, unquoted values, line breaks between attributes,
-// names that need the slow reading (style, xml:space) and values glued to what follows.
+// names that need the slow reading (style, xml:space) and values glued to what follows; plain
+// long attributes make tags of one to three blocks.
 TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
     const std::string long_value = "=\"" + std::string(70, 'v') + " > ' \"";
+    const std::string long_attribute = " data-long=\"" + std::string(30, 'l') + "\"";
     const std::vector<std::string_view> pieces = {
-        "<a",        "<p",       "<pre",   "</a>",     "<div",  ">",        " ",     "  ",
-        "\n",        "\t",       "=",      "= ",       "\"",    "'",        "x",     "href",
-        "=\"v w\"",  "='v \"w'", "/>",     "=\"a>b\"", "text",  long_value, "=\"\"", "==\"q\"",
-        "<!--",      "-->",      "&lt;",   "&quot;",   "&#39;", "&amp;",    "&",     "style",
-        "xml:space", "`",        "=\"w\"", "/",        "<b",    "\"w\""};
+        "<a",       "<p",    "<pre",     "</a>",        "<div",      ">",        " ",
+        "  ",       "\n",    "\t",       "=",           "= ",        "\"",       "'",
+        "x",        "href",  "=\"v w\"", "='v \"w'",    "/>",        "=\"a>b\"", "text",
+        long_value, "=\"\"", "==\"q\"",  "<!--",        "-->",       "&lt;",     "&quot;",
+        "&#39;",    "&amp;", "&",        "style",       "xml:space", "`",        "=\"w\"",
+        "/",        "<b",    "\"w\"",    long_attribute};
     std::vector<double> weights(pieces.size(), 1.0);
     weights[5] = 4;   // '>'
     weights[14] = 4;  // letters
     weights[16] = 4;  // plain values
+    weights[38] = 4;  // long attributes
     ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, weights);
 }
 
