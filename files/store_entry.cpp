@@ -100,7 +100,7 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if ((old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         throw EFCreateError(path, EACCES);
     }
-    if (!TryLockFile(old_file.Get(), LockKind::Exclusive)) {
+    if (!Lock(old_file.Get(), LockKind::Exclusive)) {
         throw EFCreateError(path, errno);
     }
     if (const std::string copy = MarkedCopyOf(old_file.Get()); !copy.empty()) {
@@ -119,7 +119,9 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
         old_file = FileDescriptor();
         return;
     }
-    if (!new_file.Make(place.folder.Get(), place.name)) {
+    // The new file is on the old one's file system: it is made in the same folder (a file mounted
+    // over the name would be another, but that name cannot be swapped at all).
+    if (!new_file.Make(place.folder.Get(), place.name, whole_file_locks)) {
         ThrowCannotMake(path, errno);
     }
     // Everything but the permission bits before the first byte (some inode flags take only then).
@@ -216,6 +218,13 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
     ready = true;
 }
 
+bool StoreGroup::Entry::Lock(int fd, LockKind lock) {
+    if (!whole_file_locks) {
+        whole_file_locks = WholeFileLocksOf(fd);
+    }
+    return TryLockFile(fd, lock, *whole_file_locks);
+}
+
 void StoreGroup::Entry::CheckStillLoaded() const {
     if (!Holds(place.folder.Get(), place.name, old_info)) {
         throw EFCreateError(path, kReplaced);
@@ -269,8 +278,7 @@ void StoreGroup::Entry::PublishReplace(bool durable) {
         !SameInode(reader_info, old_info)) {
         throw EFCreateError(path, kReplaced);
     }
-    if (!TryLockFile(old_file.Get(), LockKind::Shared) ||
-        !TryLockFile(reader.Get(), LockKind::Shared)) {
+    if (!Lock(old_file.Get(), LockKind::Shared) || !Lock(reader.Get(), LockKind::Shared)) {
         throw EFCreateError(path, errno);
     }
     old_file = std::move(reader);

@@ -17,6 +17,7 @@
 #include "files/store_group.h"
 #include "system/file_descriptor.h"
 #include "system/file_lease.h"
+#include "system/file_lock.h"
 
 namespace tersanova::store_detail {
 
@@ -58,6 +59,9 @@ struct StoreGroup::Entry {
     FilePlace place;
     FileDescriptor old_file;  // the file to replace, locked; none when creating
     struct stat old_info {};
+    // How the file system of the file to replace keeps whole-file locks: told at its first lock,
+    // the same for every later one (and for its new self, made in the same folder).
+    std::optional<WholeFileLocks> whole_file_locks;
     NewFile new_file;               // the new bytes, to take the name
     mode_t mode = 0600;             // the permission bits the new file takes with its name
     bool replace_existing = false;  // a created file replaces what stands under its name
@@ -119,6 +123,8 @@ struct StoreGroup::Entry {
         }
     }
 
+    // Locks an open of the file to replace (TryLockFile), its file system looked at only once.
+    bool Lock(int fd, LockKind lock);
     // The name still stands for the file that was loaded, unchanged; throws otherwise.
     void CheckStillLoaded() const;
     // Gives the new bytes the name. Throws EFCreateError or EWriteError.
