@@ -23,10 +23,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool WrittenSince(int fd, const struct stat& was) {
     struct stat now {};
     return ::fstat(fd, &now) != 0 || now.st_size != was.st_size ||
@@ -61,12 +57,11 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if (path.find('\0') != std::string::npos) {
         throw EFCreateError(path, EINVAL);
     }
-    // The type and the file come from what the path names before any open for writing (an
-    // O_PATH descriptor opens nothing, and reaches a path longer than PATH_MAX): a FIFO, a socket
-    // or a device is never opened.
-    const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
+    // The type and the file come from what the path names before any open for writing: a FIFO, a
+    // socket or a device is never opened.
     struct stat named_info {};
-    if (!named.IsOpen() || ::fstat(named.Get(), &named_info) != 0) {
+    std::optional<FilePlace> found;
+    if (!LookAt(path, named_info, found)) {
         if (errno == ENOENT && !source) {
             PrepareMissing(text, sweep);
             return;
@@ -80,7 +75,6 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if (source && !source->SameFile(named_info)) {
         throw EFCreateError(path, kReplaced);
     }
-    std::optional<FilePlace> found = PlaceOf(named.Get(), path);
     if (!found) {
         // The name stands for another file now (or the file lost the name it was reached by).
         const bool replaced = errno == ESTALE || errno == ENOENT;

@@ -29,7 +29,6 @@ inline constexpr const char* kOpenForWriting = "the file is open for writing in 
 inline constexpr const char* kOpenElsewhere = "the file is open in another program";
 
 bool SameTime(const struct timespec& a, const struct timespec& b);
-bool SameInode(const struct stat& a, const struct stat& b);
 // True when the file open on fd was written since it stood as `was` (its size or modification
 // time moved). Its change time does not tell: a swap of names changes it.
 bool WrittenSince(int fd, const struct stat& was);
