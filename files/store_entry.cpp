@@ -86,6 +86,11 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if (!old_file.IsOpen()) {
         throw EFCreateError(path, errno);
     }
+    if (!Lock(old_file.Get(), LockKind::Exclusive)) {
+        throw EFCreateError(path, errno);
+    }
+    // Looked at under the lock: the file opened must be the one looked at (nothing took the name
+    // meanwhile), and a change made before the lock is kept, and the store refused.
     if (::fstat(old_file.Get(), &old_info) != 0 || !S_ISREG(old_info.st_mode) ||
         !SameInode(old_info, named_info)) {
         throw EFCreateError(path, kReplaced);
@@ -94,21 +99,17 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if ((old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         throw EFCreateError(path, EACCES);
     }
-    if (!Lock(old_file.Get(), LockKind::Exclusive)) {
-        throw EFCreateError(path, errno);
-    }
     if (const std::string copy = MarkedCopyOf(old_file.Get()); !copy.empty()) {
         throw EFCreateError(path, InterruptedSaveReason(copy));
     }
     if (const std::string left = InterruptedSaveOf(place.folder.Get(), place.name); !left.empty()) {
         throw EFCreateError(path, InterruptedSaveReason(left));
     }
-    // Looked at again under the lock: a change made before it is kept, and the store refused.
-    if (::fstat(old_file.Get(), &old_info) != 0 || (source && !source->Unchanged(old_info))) {
+    if (source && !source->Unchanged(old_info)) {
         throw EFCreateError(path, kChanged);
     }
     sweep(place.folder.Get());
-    if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), text)) {
+    if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), old_info, text)) {
         outcome.result = SaveResult::Unchanged;
         old_file = FileDescriptor();
         return;
@@ -154,7 +155,7 @@ void StoreGroup::Entry::PrepareMissing(std::string_view text,
 
 void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
                                       const std::function<bool(int)>& fill,
-                                      const std::function<bool(int)>& holds,
+                                      const std::function<bool(int, const struct stat&)>& holds,
                                       const std::function<void(int)>& sweep) {
     kind = Kind::Create;
     replace_existing = true;
@@ -192,7 +193,8 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
         struct stat info {};
         if (file.IsOpen() && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
             (info.st_mode & 07777) == (target.mode & 07777) &&
-            (!target.keep_times || SameTime(info.st_mtim, target.mtime)) && holds(file.Get())) {
+            (!target.keep_times || SameTime(info.st_mtim, target.mtime)) &&
+            holds(file.Get(), info)) {
             outcome.result = SaveResult::Unchanged;
             old_info = info;
             mode = target.mode & 07777;

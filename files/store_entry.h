@@ -96,7 +96,7 @@ struct StoreGroup::Entry {
     // Opens the target's folder and writes the new bytes beside the target's name, unless the
     // name holds them already.
     void PrepareCreate(const MirrorTarget& target, const std::function<bool(int)>& fill,
-                       const std::function<bool(int)>& holds,
+                       const std::function<bool(int, const struct stat&)>& holds,
                        const std::function<void(int)>& sweep);
 
     // Opens a file that stays as it is (Keep), checking it is still the one loaded.
