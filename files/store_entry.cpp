@@ -231,6 +231,25 @@ void StoreGroup::Entry::CheckStillLoaded() const {
     }
 }
 
+FileDescriptor StoreGroup::Entry::ReadOnlyOpen() const {
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor reader = Reopen(old_file.Get(), kFlags);
+    if (reader.IsOpen() || errno != ENOENT) {
+        return reader;
+    }
+    // Without /proc, by the name: it must still stand for the file (a FIFO or a device that took
+    // it is never opened), and what is opened must be that file.
+    if (!Holds(place.folder.Get(), place.name, old_info)) {
+        return {};
+    }
+    reader = FileDescriptor(::openat(place.folder.Get(), place.name.c_str(), kFlags | O_NOFOLLOW));
+    struct stat info {};
+    if (!reader.IsOpen() || ::fstat(reader.Get(), &info) != 0 || !SameInode(info, old_info)) {
+        return {};
+    }
+    return reader;
+}
+
 void StoreGroup::Entry::Publish(bool durable) {
     if (kind == Kind::Replace) {
         PublishReplace(durable);
@@ -262,16 +281,12 @@ void StoreGroup::Entry::PublishReplace(bool durable) {
         outcome.other_names = static_cast<std::uint32_t>(old_info.st_nlink - 1);
         return;
     }
-    CheckStillLoaded();
     // Only this program's read-only open stays, so that the system can tell whether anyone else
     // holds the file open for writing, and keep anyone from starting to over the swap. The lock
     // passes to it without a gap: made shared (which still keeps every writer that locks out),
     // taken by the read-only open, then the read-write open goes.
-    FileDescriptor reader(::openat(place.folder.Get(), place.name.c_str(),
-                                   O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat reader_info {};
-    if (!reader.IsOpen() || ::fstat(reader.Get(), &reader_info) != 0 ||
-        !SameInode(reader_info, old_info)) {
+    FileDescriptor reader = ReadOnlyOpen();
+    if (!reader.IsOpen()) {
         throw EFCreateError(path, kReplaced);
     }
     if (!Lock(old_file.Get(), LockKind::Shared) || !Lock(reader.Get(), LockKind::Shared)) {

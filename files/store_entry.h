@@ -126,6 +126,9 @@ struct StoreGroup::Entry {
     bool Lock(int fd, LockKind lock);
     // The name still stands for the file that was loaded, unchanged; throws otherwise.
     void CheckStillLoaded() const;
+    // A read-only open of the file to replace, of its own (through /proc, else by its name,
+    // checked); not open when it cannot be had.
+    FileDescriptor ReadOnlyOpen() const;
     // Gives the new bytes the name. Throws EFCreateError or EWriteError.
     void Publish(bool durable);
     void PublishReplace(bool durable);
