@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <new>
@@ -194,11 +193,8 @@ class BatchRun {
 
     // The job's file as it stands, copied into the output tree.
     void StageCopy(const FileJob& job) {
-        const FileDescriptor file = OpenForReading(job.path);
         struct stat info {};
-        if (::fstat(file.Get(), &info) != 0) {
-            throw EFOpenError(job.path, errno);
-        }
+        const FileDescriptor file = OpenForReading(job.path, info);
         const FileIdentity source = FileIdentity::Of(info);
         group_.CreateCopy(TargetOf(job, source), file.Get(),
                           static_cast<std::uint64_t>(info.st_size));

@@ -39,4 +39,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// True when the two describe the same file (device and inode).
+inline bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace tersanova

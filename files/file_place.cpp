@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "files/file_identity.h"
+
 namespace tersanova {
 namespace {
 
@@ -26,16 +28,16 @@ std::optional<std::string> CurrentPath(int fd) {
     }
 }
 
-// The place, when folder/name is still the file open on fd.
-std::optional<FilePlace> Checked(const std::string& folder, const std::string& name, int fd) {
-    struct stat file {};
+// The place, when folder/name is still the file `file` describes.
+std::optional<FilePlace> Checked(const std::string& folder, const std::string& name,
+                                 const struct stat& file) {
     struct stat named {};
     FilePlace place{OpenFile(folder.c_str(), O_RDONLY | O_DIRECTORY), name};
-    if (name.empty() || !place.folder.IsOpen() || ::fstat(fd, &file) != 0 ||
+    if (name.empty() || !place.folder.IsOpen() ||
         ::fstatat(place.folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
-    if (named.st_dev != file.st_dev || named.st_ino != file.st_ino) {
+    if (!SameInode(named, file)) {
         errno = ESTALE;
         return std::nullopt;
     }
@@ -55,13 +57,13 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
-std::optional<FilePlace> PlaceOf(int fd, const std::string& path) {
+std::optional<FilePlace> PlaceOf(int fd, const struct stat& file, const std::string& path) {
     std::string folder;
     std::string name;
     // Most often the path names the file itself (its folder is opened a name at a time when the
     // path is longer than the system takes whole).
     SplitPath(path, folder, name);
-    if (std::optional<FilePlace> place = Checked(folder, name, fd)) {
+    if (std::optional<FilePlace> place = Checked(folder, name, file)) {
         return place;
     }
     // Reached through a link: where the file is now.
@@ -70,7 +72,41 @@ std::optional<FilePlace> PlaceOf(int fd, const std::string& path) {
         return std::nullopt;
     }
     SplitPath(*current, folder, name);
-    return Checked(folder, name, fd);
+    return Checked(folder, name, file);
+}
+
+bool LookAt(const std::string& path, struct stat& info, std::optional<FilePlace>& place) {
+    place.reset();
+    // Most often the path ends in the file's own name: its folder and the name there tell both.
+    {
+        std::string folder;
+        FilePlace named;
+        SplitPath(path, folder, named.name);
+        named.folder = OpenFile(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (named.folder.IsOpen() && !named.name.empty() &&
+            ::fstatat(named.folder.Get(), named.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISLNK(info.st_mode)) {
+            if (S_ISREG(info.st_mode)) {
+                place = std::move(named);
+            }
+            return true;
+        }
+    }
+    // A link, or a name that cannot be looked at that way: what an O_PATH open of the path
+    // reaches (which opens nothing).
+    int error = 0;
+    {
+        const FileDescriptor file = OpenFile(path.c_str(), O_PATH);
+        if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
+            return false;
+        }
+        if (S_ISREG(info.st_mode)) {
+            place = PlaceOf(file.Get(), info, path);
+            error = errno;
+        }
+    }
+    errno = error;  // why the place could not be told, past the close
+    return true;
 }
 
 }  // namespace tersanova

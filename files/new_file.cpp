@@ -99,7 +99,7 @@ bool GiveMode(int fd, mode_t mode) {
     return error == ENOSYS || error == EOPNOTSUPP;
 }
 
-bool NewFile::Make(int folder, const std::string& name) {
+bool NewFile::Make(int folder, const std::string& name, std::optional<WholeFileLocks> locks) {
     folder_ = folder;
     name_ = name;
     file_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -122,7 +122,7 @@ bool NewFile::Make(int folder, const std::string& name) {
     // file from a user's, and leaves it alone. The mark stays until the file has its name.
     SetMark(file_.Get(), Mark::Temporary);
     // Held as long as the file is open: a run that finds it under its name leaves it alone.
-    TryLockFile(file_.Get(), LockKind::Exclusive);
+    TryLockFile(file_.Get(), LockKind::Exclusive, locks ? *locks : WholeFileLocksOf(file_.Get()));
     return true;
 }
 

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "system/file_descriptor.h"
+#include "system/file_lock.h"
 
 namespace tersanova {
 
@@ -34,8 +36,10 @@ class NewFile {
   public:
     NewFile() = default;
     // Makes the file in the folder open on `folder` (which must stay open), for the name `name`.
-    // False on failure, errno telling why.
-    bool Make(int folder, const std::string& name);
+    // `locks` tells how the folder's file system keeps whole-file locks, where the caller knows
+    // already. False on failure, errno telling why.
+    bool Make(int folder, const std::string& name,
+              std::optional<WholeFileLocks> locks = std::nullopt);
     ~NewFile();
     NewFile(NewFile&& other) noexcept;
     NewFile& operator=(NewFile&& other) noexcept;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "files/file_identity.h"
 #include "files/file_place.h"
 #include "files/interrupted_save.h"
 #include "system/exceptions.h"
@@ -40,33 +41,35 @@ EFOpenError NotARegularFile(const std::string& path, const struct stat& info) {
 
 }  // namespace
 
-FileDescriptor OpenForReading(const std::string& path) {
+FileDescriptor OpenForReading(const std::string& path, struct stat& info) {
     if (path.find('\0') != std::string::npos) {
         throw EFOpenError(path, EINVAL);
     }
     // Only a regular file is opened: a FIFO, a socket or a device is refused from what the path
-    // names, before an open could block or take data meant for someone else. An O_PATH descriptor
-    // does neither, and reaches a path longer than PATH_MAX too.
-    {
-        const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
-        struct stat info {};
-        if (!named.IsOpen() || ::fstat(named.Get(), &info) != 0) {
-            const int error = errno;
-            ThrowIfMovedAside(path, error);
-            throw EFOpenError(path, error);
-        }
-        if (!S_ISREG(info.st_mode)) {
-            throw NotARegularFile(path, info);
-        }
+    // names, before an open could block or take data meant for someone else.
+    struct stat named {};
+    std::optional<FilePlace> place;
+    if (!LookAt(path, named, place)) {
+        const int error = errno;
+        ThrowIfMovedAside(path, error);
+        throw EFOpenError(path, error);
     }
-    // O_NONBLOCK keeps a FIFO swapped in meanwhile from stalling the open. Reading changes no
-    // time of the file where the system allows (the owner's own files).
-    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
-    FileDescriptor file = OpenFile(path.c_str(), kFlags | O_NOATIME);
+    if (!S_ISREG(named.st_mode)) {
+        throw NotARegularFile(path, named);
+    }
+    // Opened where it was found (never through a link that took its name since), else by the
+    // path. O_NONBLOCK keeps a FIFO swapped in meanwhile from stalling the open. Reading changes
+    // no time of the file where the system allows (the owner's own files).
+    const auto open = [&](int flags) {
+        flags |= O_RDONLY | O_NOCTTY | O_NONBLOCK;
+        return place ? FileDescriptor(::openat(place->folder.Get(), place->name.c_str(),
+                                               flags | O_NOFOLLOW | O_CLOEXEC))
+                     : OpenFile(path.c_str(), flags);
+    };
+    FileDescriptor file = open(O_NOATIME);
     if (!file.IsOpen() && errno == EPERM) {
-        file = OpenFile(path.c_str(), kFlags);
+        file = open(0);
     }
-    struct stat info {};
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
         throw EFOpenError(path, errno);
     }
@@ -79,7 +82,10 @@ FileDescriptor OpenForReading(const std::string& path) {
         throw EFOpenError(path, InterruptedSaveReason(copy));
     }
     if (info.st_nlink > 0) {
-        if (const std::optional<FilePlace> place = PlaceOf(file.Get(), path)) {
+        if (!SameInode(info, named)) {
+            place = PlaceOf(file.Get(), info, path);  // another file took the name meanwhile
+        }
+        if (place) {
             const std::string left = InterruptedSaveOf(place->folder.Get(), place->name);
             if (!left.empty()) {
                 throw EFOpenError(path, InterruptedSaveReason(left));

@@ -11,12 +11,11 @@
 namespace tersanova {
 namespace {
 
-// True when the file's length is `length` and its bytes are those that reads(buffer, n, offset)
-// gives piece by piece. Anything that cannot be read counts as different.
+// True when the file's length (in info) is `length` and its bytes are those that
+// reads(buffer, n, offset) gives piece by piece. Anything that cannot be read counts as different.
 template <typename Reads>
-bool Holds(int fd, std::uint64_t length, Reads&& reads) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != length) {
+bool Holds(int fd, const struct stat& info, std::uint64_t length, Reads&& reads) {
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) != length) {
         return false;
     }
     constexpr std::size_t kPiece = std::size_t{64} << 10;
@@ -37,15 +36,15 @@ bool Holds(int fd, std::uint64_t length, Reads&& reads) {
 
 }  // namespace
 
-bool HoldsText(int fd, std::string_view text) {
-    return Holds(fd, text.size(), [text](char* buffer, std::size_t n, off_t offset) {
+bool HoldsText(int fd, const struct stat& info, std::string_view text) {
+    return Holds(fd, info, text.size(), [text](char* buffer, std::size_t n, off_t offset) {
         text.copy(buffer, n, static_cast<std::size_t>(offset));
         return true;
     });
 }
 
-bool HoldsCopy(int fd, int from, std::uint64_t length) {
-    return Holds(fd, length, [from](char* buffer, std::size_t n, off_t offset) {
+bool HoldsCopy(int fd, const struct stat& info, int from, std::uint64_t length) {
+    return Holds(fd, info, length, [from](char* buffer, std::size_t n, off_t offset) {
         return ReadAt(from, buffer, n, offset) == static_cast<ssize_t>(n);
     });
 }

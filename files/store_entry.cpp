@@ -23,10 +23,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool WrittenSince(int fd, const struct stat& was) {
     struct stat now {};
     return ::fstat(fd, &now) != 0 || now.st_size != was.st_size ||
@@ -61,12 +57,11 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if (path.find('\0') != std::string::npos) {
         throw EFCreateError(path, EINVAL);
     }
-    // The type and the file come from what the path names before any open for writing (an
-    // O_PATH descriptor opens nothing, and reaches a path longer than PATH_MAX): a FIFO, a socket
-    // or a device is never opened.
-    const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
+    // The type and the file come from what the path names before any open for writing: a FIFO, a
+    // socket or a device is never opened.
     struct stat named_info {};
-    if (!named.IsOpen() || ::fstat(named.Get(), &named_info) != 0) {
+    std::optional<FilePlace> found;
+    if (!LookAt(path, named_info, found)) {
         if (errno == ENOENT && !source) {
             PrepareMissing(text, sweep);
             return;
@@ -80,7 +75,6 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if (source && !source->SameFile(named_info)) {
         throw EFCreateError(path, kReplaced);
     }
-    std::optional<FilePlace> found = PlaceOf(named.Get(), path);
     if (!found) {
         // The name stands for another file now (or the file lost the name it was reached by).
         const bool replaced = errno == ESTALE || errno == ENOENT;
@@ -92,6 +86,11 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if (!old_file.IsOpen()) {
         throw EFCreateError(path, errno);
     }
+    if (!Lock(old_file.Get(), LockKind::Exclusive)) {
+        throw EFCreateError(path, errno);
+    }
+    // Looked at under the lock: the file opened must be the one looked at (nothing took the name
+    // meanwhile), and a change made before the lock is kept, and the store refused.
     if (::fstat(old_file.Get(), &old_info) != 0 || !S_ISREG(old_info.st_mode) ||
         !SameInode(old_info, named_info)) {
         throw EFCreateError(path, kReplaced);
@@ -100,26 +99,24 @@ void StoreGroup::Entry::PrepareReplace(std::string_view text, IdenticalFiles ide
     if ((old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         throw EFCreateError(path, EACCES);
     }
-    if (!TryLockFile(old_file.Get(), LockKind::Exclusive)) {
-        throw EFCreateError(path, errno);
-    }
     if (const std::string copy = MarkedCopyOf(old_file.Get()); !copy.empty()) {
         throw EFCreateError(path, InterruptedSaveReason(copy));
     }
     if (const std::string left = InterruptedSaveOf(place.folder.Get(), place.name); !left.empty()) {
         throw EFCreateError(path, InterruptedSaveReason(left));
     }
-    // Looked at again under the lock: a change made before it is kept, and the store refused.
-    if (::fstat(old_file.Get(), &old_info) != 0 || (source && !source->Unchanged(old_info))) {
+    if (source && !source->Unchanged(old_info)) {
         throw EFCreateError(path, kChanged);
     }
     sweep(place.folder.Get());
-    if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), text)) {
+    if (identical == IdenticalFiles::LeaveAlone && HoldsText(old_file.Get(), old_info, text)) {
         outcome.result = SaveResult::Unchanged;
         old_file = FileDescriptor();
         return;
     }
-    if (!new_file.Make(place.folder.Get(), place.name)) {
+    // The new file is on the old one's file system: it is made in the same folder (a file mounted
+    // over the name would be another, but that name cannot be swapped at all).
+    if (!new_file.Make(place.folder.Get(), place.name, whole_file_locks)) {
         ThrowCannotMake(path, errno);
     }
     // Everything but the permission bits before the first byte (some inode flags take only then).
@@ -158,7 +155,7 @@ void StoreGroup::Entry::PrepareMissing(std::string_view text,
 
 void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
                                       const std::function<bool(int)>& fill,
-                                      const std::function<bool(int)>& holds,
+                                      const std::function<bool(int, const struct stat&)>& holds,
                                       const std::function<void(int)>& sweep) {
     kind = Kind::Create;
     replace_existing = true;
@@ -196,7 +193,8 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
         struct stat info {};
         if (file.IsOpen() && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
             (info.st_mode & 07777) == (target.mode & 07777) &&
-            (!target.keep_times || SameTime(info.st_mtim, target.mtime)) && holds(file.Get())) {
+            (!target.keep_times || SameTime(info.st_mtim, target.mtime)) &&
+            holds(file.Get(), info)) {
             outcome.result = SaveResult::Unchanged;
             old_info = info;
             mode = target.mode & 07777;
@@ -216,6 +214,13 @@ void StoreGroup::Entry::PrepareCreate(const MirrorTarget& target,
     ready = true;
 }
 
+bool StoreGroup::Entry::Lock(int fd, LockKind lock) {
+    if (!whole_file_locks) {
+        whole_file_locks = WholeFileLocksOf(fd);
+    }
+    return TryLockFile(fd, lock, *whole_file_locks);
+}
+
 void StoreGroup::Entry::CheckStillLoaded() const {
     if (!Holds(place.folder.Get(), place.name, old_info)) {
         throw EFCreateError(path, kReplaced);
@@ -224,6 +229,25 @@ void StoreGroup::Entry::CheckStillLoaded() const {
     if (::fstat(old_file.Get(), &now) != 0 || !FileIdentity::Of(old_info).Unchanged(now)) {
         throw EFCreateError(path, kChanged);
     }
+}
+
+FileDescriptor StoreGroup::Entry::ReadOnlyOpen() const {
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor reader = Reopen(old_file.Get(), kFlags);
+    if (reader.IsOpen() || errno != ENOENT) {
+        return reader;
+    }
+    // Without /proc, by the name: it must still stand for the file (a FIFO or a device that took
+    // it is never opened), and what is opened must be that file.
+    if (!Holds(place.folder.Get(), place.name, old_info)) {
+        return {};
+    }
+    reader = FileDescriptor(::openat(place.folder.Get(), place.name.c_str(), kFlags | O_NOFOLLOW));
+    struct stat info {};
+    if (!reader.IsOpen() || ::fstat(reader.Get(), &info) != 0 || !SameInode(info, old_info)) {
+        return {};
+    }
+    return reader;
 }
 
 void StoreGroup::Entry::Publish(bool durable) {
@@ -257,20 +281,15 @@ void StoreGroup::Entry::PublishReplace(bool durable) {
         outcome.other_names = static_cast<std::uint32_t>(old_info.st_nlink - 1);
         return;
     }
-    CheckStillLoaded();
     // Only this program's read-only open stays, so that the system can tell whether anyone else
     // holds the file open for writing, and keep anyone from starting to over the swap. The lock
     // passes to it without a gap: made shared (which still keeps every writer that locks out),
     // taken by the read-only open, then the read-write open goes.
-    FileDescriptor reader(::openat(place.folder.Get(), place.name.c_str(),
-                                   O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat reader_info {};
-    if (!reader.IsOpen() || ::fstat(reader.Get(), &reader_info) != 0 ||
-        !SameInode(reader_info, old_info)) {
+    FileDescriptor reader = ReadOnlyOpen();
+    if (!reader.IsOpen()) {
         throw EFCreateError(path, kReplaced);
     }
-    if (!TryLockFile(old_file.Get(), LockKind::Shared) ||
-        !TryLockFile(reader.Get(), LockKind::Shared)) {
+    if (!Lock(old_file.Get(), LockKind::Shared) || !Lock(reader.Get(), LockKind::Shared)) {
         throw EFCreateError(path, errno);
     }
     old_file = std::move(reader);
@@ -315,6 +334,8 @@ void StoreGroup::Entry::PublishReplace(bool durable) {
     if (marked && old_info.st_nlink > 1) {
         RemoveMark(old_file.Get(), Mark::Temporary);
     }
+    // Nothing more is asked of the old file: closed now, it takes its lease with it.
+    lease.CloseFile(old_file);
     outcome.other_names = static_cast<std::uint32_t>(old_info.st_nlink - 1);
 }
 

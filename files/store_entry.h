@@ -17,6 +17,7 @@
 #include "files/store_group.h"
 #include "system/file_descriptor.h"
 #include "system/file_lease.h"
+#include "system/file_lock.h"
 
 namespace tersanova::store_detail {
 
@@ -28,7 +29,6 @@ inline constexpr const char* kOpenForWriting = "the file is open for writing in 
 inline constexpr const char* kOpenElsewhere = "the file is open in another program";
 
 bool SameTime(const struct timespec& a, const struct timespec& b);
-bool SameInode(const struct stat& a, const struct stat& b);
 // True when the file open on fd was written since it stood as `was` (its size or modification
 // time moved). Its change time does not tell: a swap of names changes it.
 bool WrittenSince(int fd, const struct stat& was);
@@ -58,6 +58,9 @@ struct StoreGroup::Entry {
     FilePlace place;
     FileDescriptor old_file;  // the file to replace, locked; none when creating
     struct stat old_info {};
+    // How the file system of the file to replace keeps whole-file locks: told at its first lock,
+    // the same for every later one (and for its new self, made in the same folder).
+    std::optional<WholeFileLocks> whole_file_locks;
     NewFile new_file;               // the new bytes, to take the name
     mode_t mode = 0600;             // the permission bits the new file takes with its name
     bool replace_existing = false;  // a created file replaces what stands under its name
@@ -93,7 +96,7 @@ struct StoreGroup::Entry {
     // Opens the target's folder and writes the new bytes beside the target's name, unless the
     // name holds them already.
     void PrepareCreate(const MirrorTarget& target, const std::function<bool(int)>& fill,
-                       const std::function<bool(int)>& holds,
+                       const std::function<bool(int, const struct stat&)>& holds,
                        const std::function<void(int)>& sweep);
 
     // Opens a file that stays as it is (Keep), checking it is still the one loaded.
@@ -119,8 +122,13 @@ struct StoreGroup::Entry {
         }
     }
 
+    // Locks an open of the file to replace (TryLockFile), its file system looked at only once.
+    bool Lock(int fd, LockKind lock);
     // The name still stands for the file that was loaded, unchanged; throws otherwise.
     void CheckStillLoaded() const;
+    // A read-only open of the file to replace, of its own (through /proc, else by its name,
+    // checked); not open when it cannot be had.
+    FileDescriptor ReadOnlyOpen() const;
     // Gives the new bytes the name. Throws EFCreateError or EWriteError.
     void Publish(bool durable);
     void PublishReplace(bool durable);

@@ -143,7 +143,7 @@ void StoreGroup::Replace(std::string path, std::string_view text,
 
 void StoreGroup::AddCreated(const MirrorTarget& target, std::uint64_t length,
                             const std::function<bool(int)>& fill,
-                            const std::function<bool(int)>& holds) {
+                            const std::function<bool(int, const struct stat&)>& holds) {
     auto entry = std::make_unique<Entry>();
     const auto sweep = [this](int folder) { SweepOnce(folder); };
     Guarded(*entry, [&] { entry->PrepareCreate(target, fill, holds, sweep); });
@@ -154,13 +154,13 @@ void StoreGroup::Create(const MirrorTarget& target, std::string_view bytes) {
     AddCreated(
         target, bytes.size(),
         [&](int fd) { return WriteAt(fd, bytes.data(), bytes.size(), 0) == bytes.size(); },
-        [&](int fd) { return HoldsText(fd, bytes); });
+        [&](int fd, const struct stat& info) { return HoldsText(fd, info, bytes); });
 }
 
 void StoreGroup::CreateCopy(const MirrorTarget& target, int from, std::uint64_t length) {
     AddCreated(
         target, length, [&](int fd) { return CopyContent(from, fd, length); },
-        [&](int fd) { return HoldsCopy(fd, from, length); });
+        [&](int fd, const struct stat& info) { return HoldsCopy(fd, info, from, length); });
 }
 
 bool StoreGroup::Full() const {

@@ -154,9 +154,11 @@ class StoreGroup {
   private:
     struct Entry;
     void Add(std::unique_ptr<Entry> entry, std::uint64_t bytes);
-    // A file of an output tree: fill writes its bytes, holds tells whether a file holds them.
+    // A file of an output tree: fill writes its bytes, holds tells whether a file (with what fstat
+    // said of it) holds them.
     void AddCreated(const MirrorTarget& target, std::uint64_t length,
-                    const std::function<bool(int)>& fill, const std::function<bool(int)>& holds);
+                    const std::function<bool(int)>& fill,
+                    const std::function<bool(int, const struct stat&)>& holds);
     // Leftovers of stopped runs go from each folder the group stores in, once.
     void SweepOnce(int folder);
     // The entry siblings are made from: the last one added that is not a sibling.

@@ -71,15 +71,14 @@ void StoreGroup::Entry::PrepareKeep(const FileIdentity& loaded) {
     kind = Kind::Keep;
     // As for a file to replace: what the path names is looked at before anything is opened, so
     // that a FIFO or a device that took the name is never opened.
-    const FileDescriptor named = OpenFile(path.c_str(), O_PATH);
     struct stat named_info {};
-    if (!named.IsOpen() || ::fstat(named.Get(), &named_info) != 0) {
+    std::optional<FilePlace> found;
+    if (!LookAt(path, named_info, found)) {
         throw EFCreateError(path, errno);
     }
     if (!S_ISREG(named_info.st_mode) || !loaded.SameFile(named_info)) {
         throw EFCreateError(path, kReplaced);
     }
-    std::optional<FilePlace> found = PlaceOf(named.Get(), path);
     if (!found) {
         throw EFCreateError(path, kReplaced);
     }

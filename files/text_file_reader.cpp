@@ -11,11 +11,9 @@
 
 namespace tersanova {
 
-TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(OpenForReading(path)) {
+TextFileReader::TextFileReader(const std::string& path) : path_(path) {
     struct stat info {};
-    if (::fstat(file_.Get(), &info) != 0) {
-        throw EFOpenError(path, errno);
-    }
+    file_ = OpenForReading(path, info);
     if (info.st_size > 0 && !TextHolder::Fits(static_cast<std::size_t>(info.st_size))) {
         throw ETextTooLarge();
     }

@@ -120,11 +120,8 @@ namespace {
 // change meanwhile makes a later store refuse.
 ReadBytes ReadFile(const std::string& path, FileIdentity& source) {
     std::optional<ReadBytes> read;
-    const FileDescriptor file = OpenForReading(path);
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-        throw EFOpenError(path, errno);
-    }
+    const FileDescriptor file = OpenForReading(path, info);
     source = FileIdentity::Of(info);
     read =
         ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), ReadAt);

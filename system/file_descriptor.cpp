@@ -87,6 +87,11 @@ FileDescriptor OpenFile(const char* path, int flags, mode_t mode) {
     return FileDescriptor(fd);
 }
 
+FileDescriptor Reopen(int fd, int flags) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return FileDescriptor(OpenAt(AT_FDCWD, self.c_str(), flags, 0));
+}
+
 namespace {
 
 // Calls transfer(done) (a read or write of the bytes from `done` on, returning the count moved)

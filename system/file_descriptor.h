@@ -32,6 +32,11 @@ class FileDescriptor {
 // tells why.
 FileDescriptor OpenFile(const char* path, int flags, mode_t mode = 0);
 
+// A new open of the file open on fd (an open file description of its own), through /proc: the
+// very file, whatever its names stand for now. Flags as for OpenFile, links not refused. On
+// failure the result is not open and errno tells why (ENOENT where /proc is missing).
+FileDescriptor Reopen(int fd, int flags);
+
 // Reads n bytes from the offset on, going on after partial reads and interruptions. Returns the
 // count read, less than n only at the end of the file, or -1 on an error (errno tells which).
 ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t offset);

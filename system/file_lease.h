@@ -6,6 +6,8 @@
 // that nobody reads it half-written or writes it meanwhile.
 #pragma once
 
+#include "system/file_descriptor.h"
+
 namespace tersanova {
 
 class FileLease {
@@ -30,6 +32,10 @@ class FileLease {
 
     // True when a conflicting open has come since the lease was taken (and waits for it).
     bool Broken() const;
+
+    // Closes the file the lease is on, which ends the lease with it: a lease belongs to its open
+    // file description, and goes when its last descriptor is closed.
+    void CloseFile(FileDescriptor& file);
 
   private:
     Result Take(int fd, int kind);

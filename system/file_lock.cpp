@@ -9,19 +9,6 @@
 namespace tersanova {
 namespace {
 
-// True where the file system makes whole-file (flock) locks out of record locks: there the
-// record lock already meets them, and a whole-file lock of our own would meet our record lock.
-bool WholeFileLocksAreRecordLocks(int fd) {
-    constexpr long kNfs = 0x6969;
-    constexpr long kSmb = 0x517B;
-    constexpr long kCifs = 0xFF534D42;
-    constexpr long kSmb2 = 0xFE534D42;
-    struct statfs info {};
-    if (::fstatfs(fd, &info) != 0) return false;
-    const long type = static_cast<long>(info.f_type);
-    return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
-}
-
 // The record lock over the whole file, of the open file description.
 int SetRecordLock(int fd, short type) {
     struct flock lock {};
@@ -47,10 +34,25 @@ int SetWholeFileLock(int fd, int operation) {
 
 }  // namespace
 
-bool TryLockFile(int fd, LockKind kind) {
+WholeFileLocks WholeFileLocksOf(int fd) {
+    // The file systems that make whole-file (flock) locks out of record locks.
+    constexpr long kNfs = 0x6969;
+    constexpr long kSmb = 0x517B;
+    constexpr long kCifs = 0xFF534D42;
+    constexpr long kSmb2 = 0xFE534D42;
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return WholeFileLocks::Apart;
+    const long type = static_cast<long>(info.f_type);
+    const bool record = type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
+    return record ? WholeFileLocks::AsRecordLocks : WholeFileLocks::Apart;
+}
+
+bool TryLockFile(int fd, LockKind kind) { return TryLockFile(fd, kind, WholeFileLocksOf(fd)); }
+
+bool TryLockFile(int fd, LockKind kind, WholeFileLocks way) {
     const bool shared = kind == LockKind::Shared;
     bool locked = SetRecordLock(fd, shared ? F_RDLCK : F_WRLCK) == 0;
-    if (locked && !WholeFileLocksAreRecordLocks(fd)) {
+    if (locked && way == WholeFileLocks::Apart) {
         locked = SetWholeFileLock(fd, shared ? LOCK_SH : LOCK_EX) == 0;
         if (!locked) {
             const int error = errno;

@@ -12,9 +12,24 @@ enum class LockKind {
     Exclusive,  // nobody else may hold any lock on the file
 };
 
+// How a file system keeps whole-file locks: apart from record locks, or (network file systems) as
+// record locks, which our record lock already meets and which a whole-file lock of our own would
+// meet. The same for every file of one file system.
+enum class WholeFileLocks {
+    Apart,
+    AsRecordLocks,
+};
+
+// How the file system of the file open on fd keeps them (Apart when it cannot be told).
+WholeFileLocks WholeFileLocksOf(int fd);
+
 // Locks the whole file open on fd without waiting. False when another open file description holds
 // a conflicting lock of either kind (errno is then EBUSY), or when the file cannot be locked at all
 // (errno tells which); a lock this open held before may then be gone too.
 bool TryLockFile(int fd, LockKind kind);
+
+// The same for a file whose file system's way is known already (WholeFileLocksOf a file on it),
+// for a caller that locks several files of one file system.
+bool TryLockFile(int fd, LockKind kind, WholeFileLocks way);
 
 }  // namespace tersanova

@@ -85,6 +85,33 @@ TEST_F(FileLockTest, KeepsOutAnotherProcessThatLocksTheWholeFile) {
     EXPECT_EQ(flock_in_child(LOCK_EX), 0);
 }
 
+// The way told once for a file system (as a store does for its files) locks as looked at each
+// time: here whole-file locks are apart, and one is taken too. Told they are record locks, only the
+// record lock is taken, and it alone keeps another process out.
+TEST_F(FileLockTest, TakesTheWholeFileLockOnlyWhereItIsApart) {
+    const FileDescriptor probe = Open();
+    ASSERT_EQ(WholeFileLocksOf(probe.Get()), WholeFileLocks::Apart);
+    struct Case {
+        WholeFileLocks way;
+        int their_flock;  // 1 when another process's exclusive flock is granted
+    };
+    for (const Case& c :
+         {Case{WholeFileLocksOf(probe.Get()), 0}, Case{WholeFileLocks::AsRecordLocks, 1}}) {
+        const FileDescriptor mine = Open();
+        ASSERT_TRUE(TryLockFile(mine.Get(), LockKind::Exclusive, c.way));
+        EXPECT_EQ(RunInChild([&] {
+                      const FileDescriptor theirs = OpenFile(path_.c_str(), O_RDWR);
+                      return ::flock(theirs.Get(), LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+                  }),
+                  c.their_flock);
+        EXPECT_EQ(RunInChild([&] {
+                      const FileDescriptor theirs = OpenFile(path_.c_str(), O_RDWR);
+                      return TryLockFile(theirs.Get(), LockKind::Shared) ? 1 : 0;
+                  }),
+                  0);
+    }
+}
+
 TEST_F(FileLockTest, IsKeptOutByAnotherProcess) {
     const FileDescriptor mine = Open();
     {

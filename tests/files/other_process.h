@@ -3,7 +3,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +39,19 @@ inline int RunInChild(const std::function<int()>& body) {
     while (::waitpid(pid, &status, 0) < 0) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body in a forked child (RunInChild) whose mount namespace has no /proc, as where none is
+// mounted; 77 when that cannot be had (it needs root).
+inline int RunInChildWithoutProc(const std::function<int()>& body) {
+    return RunInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0) {
+            return 77;
+        }
+        return body();
+    });
 }
 
 // The way another program locks a file: a record lock of its open file description, the classic

@@ -120,6 +120,42 @@ TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
     EXPECT_EQ(ReadBytes(folder.Path("page.html.tersanova-backup")), "<p>  old  </p>");
 }
 
+// The copy is looked for beside the file itself, where a path through a link reaches it: in the
+// link's folder a copy of that name is no concern of the file's.
+TEST(ReplaceStore, ACopyIsLookedForBesideTheFileALinkReaches) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Root() / "real");
+    std::filesystem::create_directories(folder.Root() / "links");
+    WriteBytes(folder.Path("real/page.html"), "<p>  half  ");
+    std::filesystem::create_symlink("../real/page.html", folder.Root() / "links/page.html");
+    WriteBytes(folder.Path("links/page.html.tersanova-backup"), "<p>  other  </p>");
+    const std::string path = folder.Path("links/page.html");
+    {
+        TextHolder holder;
+        LoadTextFile(path, holder, Charset());
+        EXPECT_EQ(holder.Read(), "<p>  half  ");
+    }
+    std::filesystem::rename(folder.Root() / "links/page.html.tersanova-backup",
+                            folder.Root() / "real/page.html.tersanova-backup");
+    const std::string reason =
+        "an interrupted save left the old content in page.html.tersanova-backup";
+    try {
+        TextHolder holder;
+        LoadTextFile(path, holder, Charset());
+        ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Reason(), reason);
+    }
+    try {
+        SaveText(path, "x", std::nullopt, Durability::Synced);
+        ADD_FAILURE() << "stored";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Reason(), reason);
+    }
+    EXPECT_EQ(ReadBytes(folder.Path("real/page.html")), "<p>  half  ");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Root() / "links/page.html"));
+}
+
 // A file the user may write, in a folder the user may not: a new file cannot be made beside it,
 // and the file is not rewritten in place either (a stop half way could not be undone).
 TEST(ReplaceStore, AFolderThatTakesNoNewFileIsReportedWithItsReason) {

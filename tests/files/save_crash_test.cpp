@@ -120,30 +120,69 @@ TEST_P(RandomKills, NeverLeaveADamagedFile) {
 INSTANTIATE_TEST_SUITE_P(Durability, RandomKills,
                          ::testing::Values(Durability::Synced, Durability::Unsynced));
 
-// A writer that waits on a FIFO must still be waiting after a load or store refused it.
+// A writer that waits on a FIFO must still be waiting after a load or store refused it, whether
+// the path names the FIFO itself or a link to it.
 TEST(RefusedByType, AFifoIsNeverOpened) {
     TempFolder folder;
-    const std::string path = folder.Path("pipe.html");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string fifo = folder.Path("pipe.html");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe.html", folder.Path("link.html"));
     std::fflush(nullptr);
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        const int fd = ::open(path.c_str(), O_WRONLY);  // waits for a reader
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
         ::_exit(fd >= 0 && ::write(fd, "x", 1) == 1 ? 0 : 1);
     }
-    EXPECT_THROW(
-        {
-            TextHolder holder;
-            LoadTextFile(path, holder, Charset());
-        },
-        EFOpenError);
-    EXPECT_THROW(SaveText(path, "new", std::nullopt, Durability::Synced), EFCreateError);
+    for (const std::string& path : {fifo, folder.Path("link.html")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(
+            {
+                TextHolder holder;
+                LoadTextFile(path, holder, Charset());
+            },
+            EFOpenError);
+        EXPECT_THROW(SaveText(path, "new", std::nullopt, Durability::Synced), EFCreateError);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int status = 0;
     EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the writer got through";
     ::kill(writer, SIGKILL);
     ::waitpid(writer, &status, 0);
+}
+
+// A FIFO that takes the page's name while its store waits in the group is never opened either:
+// neither for the swap (by the name, where /proc is missing) nor by anything after.
+TEST(RefusedByType, AFifoThatTookTheNameWhileTheStoreWaitedIsNeverOpened) {
+    const auto store_over_a_fifo = [] {
+        TempFolder folder;
+        const std::string path = folder.Path("page.html");
+        WriteBytes(path, "<p>  old  </p>");
+        TextHolder holder;
+        LoadTextFile(path, holder, Charset());
+        StoreGroup group(Durability::Synced);
+        group.Replace(path, "<p> new </p>", holder.Source());
+        if (::unlink(path.c_str()) != 0 || ::mkfifo(path.c_str(), 0600) != 0) {
+            return 2;
+        }
+        std::fflush(nullptr);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY);  // waits for a reader
+            ::_exit(fd >= 0 && ::write(fd, "x", 1) == 1 ? 0 : 1);
+        }
+        const bool refused = group.Commit().front().result == SaveResult::Failed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int status = 0;
+        const bool waiting = ::waitpid(writer, &status, WNOHANG) == 0;
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        return !refused ? 3 : !waiting ? 4 : 0;
+    };
+    EXPECT_EQ(store_over_a_fifo(), 0);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(testing::RunInChildWithoutProc(store_over_a_fifo), 0) << "without /proc";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "files/store_group.h"
 #include "files/text_file.h"
+#include "other_process.h"
 #include "save_text.h"
 #include "system/exceptions.h"
 #include "temp_folder.h"
@@ -112,6 +113,64 @@ TEST(ChangedBeforeTheStore, ALinkToThePageStillStoresThePage) {
     SaveText(link, holder.Read(), holder.Source(), Durability::Synced);
     EXPECT_EQ(ReadBytes(page), "<p> old </p>");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// What a store that waits in its group comes to when `change` (may be none) is made after the
+// group wrote the new bytes beside the page and before it gives them the name: 0 when the page
+// was stored, 1 when it was refused and the change kept; 2 and up for a fault.
+int StoreAfterAChange(const ChangeCase* change) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::string path = folder.Path("page.html");
+    const std::string outside = elsewhere.Path("outside.html");
+    WriteBytes(path, "<p>  old  </p>");
+    WriteBytes(outside, "outside");
+    TextHolder holder;
+    LoadTextFile(path, holder, Charset());
+    StoreGroup group(Durability::Synced);
+    group.Replace(path, "<p> new </p>", holder.Source());
+    if (change != nullptr) {
+        change->change(path, outside);
+    }
+    const SaveOutcome outcome = group.Commit().front();
+    const auto names = std::distance(std::filesystem::directory_iterator(folder.Root()),
+                                     std::filesystem::directory_iterator());
+    if (ReadBytes(outside) != "outside") {
+        return 2;
+    }
+    if (change == nullptr) {
+        const bool stored =
+            outcome.result == SaveResult::Stored && ReadBytes(path) == "<p> new </p>" && names == 1;
+        return stored ? 0 : 3;
+    }
+    if (outcome.result != SaveResult::Failed) {
+        return 4;
+    }
+    const std::string left = change->left;
+    const bool kept = left.empty() ? !std::filesystem::exists(path) : ReadBytes(path) == left;
+    return !kept ? 5 : names != (left.empty() ? 0 : 1) ? 6 : 1;
+}
+
+// Where /proc is missing, the page's read-only open for the swap is made by its name; a change the
+// name shows is caught all the same (checked as root, in a child without /proc).
+class ChangedWhileTheStoreWaits : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedWhileTheStoreWaits, IsRefusedAndKept) {
+    EXPECT_EQ(StoreAfterAChange(&GetParam()), 1);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(testing::RunInChildWithoutProc([&] { return StoreAfterAChange(&GetParam()); }), 1)
+            << "without /proc";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedWhileTheStoreWaits, ::testing::ValuesIn(kChanges));
+
+TEST(ChangedWhileTheStoreWaits, NothingChangedIsStored) {
+    EXPECT_EQ(StoreAfterAChange(nullptr), 0);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(testing::RunInChildWithoutProc([] { return StoreAfterAChange(nullptr); }), 0)
+            << "without /proc";
+    }
 }
 
 }  // namespace
