@@ -11,6 +11,14 @@ namespace tersanova::bench {
 // comments, inline scripts and styles, runs of spaces. The same seed gives the same text.
 std::string GeneratedPages(std::size_t bytes, std::uint32_t seed = 42);
 
+// Pages shaped like generated documentation (navigation, headings, paragraphs with inline code
+// and links, definition lists, tables, highlighted code listings), about `bytes` bytes in all,
+// each from <!DOCTYPE html> to </html>. The same seed gives the same text.
+std::string DocumentationPages(std::size_t bytes, std::uint32_t seed);
+
+// A style sheet of about `bytes` bytes: rules with comments, at-rules and custom properties.
+std::string StyleSheet(std::size_t bytes, std::uint32_t seed);
+
 // Generated scripts totalling about `bytes` bytes: indented functions with comments, strings,
 // template literals, regular expressions and line breaks where semicolons were left out.
 std::string GeneratedScripts(std::size_t bytes);

@@ -1,6 +1,6 @@
 # Compiles the safe kernels of tersanova_engine with the profile of a training run. A second build
 # of this project, with the same compiler and flags and -fprofile-generate, makes the training
-# program (engine/kernels/training); its run over generated texts leaves counts beside each of
+# program (bench/kernel_training.cpp); its run over generated texts leaves counts beside each of
 # that build's engine objects. GCC finds a source's counts beside its object, named after it,
 # and tells functions apart by the object's path: the training build lays its objects out as
 # this one does, so the counts are copied to the same place here.
@@ -19,7 +19,7 @@ else()
   set(training_command "${CMAKE_COMMAND}" --build "${training_build}"
                        --target tersanova_kernel_training --parallel ${jobs})
 endif()
-set(training_program "${training_build}/engine/kernels/training/tersanova_kernel_training")
+set(training_program "${training_build}/bench/tersanova_kernel_training")
 ExternalProject_Add(tersanova_kernel_training_build
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${training_build}"

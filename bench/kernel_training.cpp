@@ -1,4 +1,4 @@
-// Runs every safe kernel this processor supports over the training texts, whole and in the
+// Runs every safe kernel this processor supports over generated texts (corpus.h), whole and in the
 // pieces a stream feeds, so that the build can compile the kernels with the profile of the run.
 // It checks nothing: the kernels' tests do.
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "corpus.h"
 #include "engine/kernels.h"
-#include "engine/kernels/training/training_texts.h"
 #include "engine/safe_filter.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::size_t Whole(SafeFilterFunction filter, const std::string& text) {
 }  // namespace
 
 int main() {
-    const std::string pages = tersanova::training::DocumentationPages(12'000'000, 7);
-    const std::string sheet = tersanova::training::StyleSheet(2'000'000, 8);
-    const std::string scripts = tersanova::training::Scripts(4'000'000, 9);
+    const std::string pages = tersanova::bench::DocumentationPages(12'000'000, 7);
+    const std::string sheet = tersanova::bench::StyleSheet(2'000'000, 8);
+    const std::string scripts = tersanova::bench::GeneratedScripts(4'000'000);
     std::size_t written = 0;
     for (const tersanova::Kernel* kernel : tersanova::SupportedKernels()) {
         const tersanova::SafeKernel& safe = *kernel->safe;
