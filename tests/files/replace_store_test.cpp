@@ -64,12 +64,17 @@ TEST(ReplaceStore, KeepsModeOwnerAndAttributes) {
     EXPECT_EQ(NamesIn(folder.Root()), std::vector<std::string>{"page.html"});
 }
 
-TEST(ReplaceStore, ALinkKeepsPointingAtTheStoredFile) {
-    TempFolder folder;
+// real/page.html with `bytes` in the folder, and links/page.html a link to it.
+void MakeLinkedPage(const TempFolder& folder, const std::string& bytes) {
     std::filesystem::create_directories(folder.Root() / "real");
     std::filesystem::create_directories(folder.Root() / "links");
-    WriteBytes(folder.Path("real/page.html"), "<p>  old  </p>");
+    WriteBytes(folder.Path("real/page.html"), bytes);
     std::filesystem::create_symlink("../real/page.html", folder.Root() / "links/page.html");
+}
+
+TEST(ReplaceStore, ALinkKeepsPointingAtTheStoredFile) {
+    TempFolder folder;
+    MakeLinkedPage(folder, "<p>  old  </p>");
     Store(folder.Path("links/page.html"), "<p> new </p>");
     EXPECT_TRUE(std::filesystem::is_symlink(folder.Root() / "links/page.html"));
     EXPECT_EQ(ReadBytes(folder.Path("real/page.html")), "<p> new </p>");
@@ -124,10 +129,7 @@ TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
 // link's folder a copy of that name is no concern of the file's.
 TEST(ReplaceStore, ACopyIsLookedForBesideTheFileALinkReaches) {
     TempFolder folder;
-    std::filesystem::create_directories(folder.Root() / "real");
-    std::filesystem::create_directories(folder.Root() / "links");
-    WriteBytes(folder.Path("real/page.html"), "<p>  half  ");
-    std::filesystem::create_symlink("../real/page.html", folder.Root() / "links/page.html");
+    MakeLinkedPage(folder, "<p>  half  ");
     WriteBytes(folder.Path("links/page.html.tersanova-backup"), "<p>  other  </p>");
     const std::string path = folder.Path("links/page.html");
     {

@@ -68,17 +68,28 @@ const ChangeCase kChanges[] = {
      ""},
 };
 
+// A page loaded for a store, and a file elsewhere a change may point it at.
+struct LoadedPage {
+    TempFolder folder;
+    TempFolder elsewhere;
+    std::string path = folder.Path("page.html");
+    std::string outside = elsewhere.Path("outside.html");
+    TextHolder holder;
+
+    LoadedPage() {
+        WriteBytes(path, "<p>  old  </p>");
+        WriteBytes(outside, "outside");
+        LoadTextFile(path, holder, Charset());
+    }
+};
+
 class ChangedBeforeTheStore : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangedBeforeTheStore, IsRefusedAndKept) {
-    TempFolder folder;
-    TempFolder elsewhere;
-    const std::string path = folder.Path("page.html");
-    const std::string outside = elsewhere.Path("outside.html");
-    WriteBytes(path, "<p>  old  </p>");
-    WriteBytes(outside, "outside");
-    TextHolder holder;
-    LoadTextFile(path, holder, Charset());
+    LoadedPage page;
+    const std::string& path = page.path;
+    const std::string& outside = page.outside;
+    TextHolder& holder = page.holder;
     holder.Put("<p> old </p>");
     GetParam().change(path, outside);
     try {
@@ -93,7 +104,7 @@ TEST_P(ChangedBeforeTheStore, IsRefusedAndKept) {
     } else {
         EXPECT_EQ(ReadBytes(path), GetParam().left);
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(page.folder.Root()),
                             std::filesystem::directory_iterator()),
               std::string(GetParam().left).empty() ? 0 : 1)
         << "something left beside the page";
@@ -119,21 +130,17 @@ TEST(ChangedBeforeTheStore, ALinkToThePageStillStoresThePage) {
 // group wrote the new bytes beside the page and before it gives them the name: 0 when the page
 // was stored, 1 when it was refused and the change kept; 2 and up for a fault.
 int StoreAfterAChange(const ChangeCase* change) {
-    TempFolder folder;
-    TempFolder elsewhere;
-    const std::string path = folder.Path("page.html");
-    const std::string outside = elsewhere.Path("outside.html");
-    WriteBytes(path, "<p>  old  </p>");
-    WriteBytes(outside, "outside");
-    TextHolder holder;
-    LoadTextFile(path, holder, Charset());
+    LoadedPage page;
+    const std::string& path = page.path;
+    const std::string& outside = page.outside;
+    const TextHolder& holder = page.holder;
     StoreGroup group(Durability::Synced);
     group.Replace(path, "<p> new </p>", holder.Source());
     if (change != nullptr) {
         change->change(path, outside);
     }
     const SaveOutcome outcome = group.Commit().front();
-    const auto names = std::distance(std::filesystem::directory_iterator(folder.Root()),
+    const auto names = std::distance(std::filesystem::directory_iterator(page.folder.Root()),
                                      std::filesystem::directory_iterator());
     if (ReadBytes(outside) != "outside") {
         return 2;
