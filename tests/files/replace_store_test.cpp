@@ -100,11 +100,9 @@ TEST(ReplaceStore, AFileWithTwoLinksGetsANewFileAndTheOutcomeCountsTheOtherName)
     EXPECT_EQ(NamesIn(folder.Root()), (std::vector<std::string>{"other.html", "page.html"}));
 }
 
-TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
-    TempFolder folder;
-    const std::string path = folder.Path("page.html");
-    WriteBytes(path, "<p>  half  ");
-    WriteBytes(folder.Path("page.html.tersanova-backup"), "<p>  old  </p>");
+// Loading and storing the file at `path` are both refused: a copy an interrupted rewrite left
+// says where the old content is.
+void ExpectKeptFromUse(const std::string& path) {
     const std::string reason =
         "an interrupted save left the old content in page.html.tersanova-backup";
     try {
@@ -121,6 +119,14 @@ TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
     } catch (const EFCreateError& error) {
         EXPECT_EQ(error.Reason(), reason);
     }
+}
+
+TEST(ReplaceStore, ACopyLeftByAnInterruptedRewriteKeepsTheFileFromUse) {
+    TempFolder folder;
+    const std::string path = folder.Path("page.html");
+    WriteBytes(path, "<p>  half  ");
+    WriteBytes(folder.Path("page.html.tersanova-backup"), "<p>  old  </p>");
+    ExpectKeptFromUse(path);
     EXPECT_EQ(ReadBytes(path), "<p>  half  ");
     EXPECT_EQ(ReadBytes(folder.Path("page.html.tersanova-backup")), "<p>  old  </p>");
 }
@@ -139,21 +145,7 @@ TEST(ReplaceStore, ACopyIsLookedForBesideTheFileALinkReaches) {
     }
     std::filesystem::rename(folder.Root() / "links/page.html.tersanova-backup",
                             folder.Root() / "real/page.html.tersanova-backup");
-    const std::string reason =
-        "an interrupted save left the old content in page.html.tersanova-backup";
-    try {
-        TextHolder holder;
-        LoadTextFile(path, holder, Charset());
-        ADD_FAILURE() << "loaded";
-    } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Reason(), reason);
-    }
-    try {
-        SaveText(path, "x", std::nullopt, Durability::Synced);
-        ADD_FAILURE() << "stored";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.Reason(), reason);
-    }
+    ExpectKeptFromUse(path);
     EXPECT_EQ(ReadBytes(folder.Path("real/page.html")), "<p>  half  ");
     EXPECT_TRUE(std::filesystem::is_symlink(folder.Root() / "links/page.html"));
 }
