@@ -24,6 +24,9 @@ std::string TreeOf(const FileJob& job) {
     return tree.empty() ? "." : tree;
 }
 
+// The page's path as the sheets' messages name it ("-" for standard input).
+std::string PagePathOf(const FileJob& job) { return job.input_fd >= 0 ? "-" : job.path; }
+
 }  // namespace
 
 bool ReadsPageStyle(FilterKind kind, const FileSettings& settings) {
@@ -33,15 +36,13 @@ bool ReadsPageStyle(FilterKind kind, const FileSettings& settings) {
 PageStyle PageStyleOf(const FileJob& job, FilterKind kind, const FileSettings& settings,
                       std::string_view page) {
     if (!ReadsPageStyle(kind, settings)) return PageStyle{};
-    const std::string path = job.input_fd >= 0 ? std::string("-") : job.path;
-    return settings.site_style->ForPage(path, TreeOf(job), page);
+    return settings.site_style->ForPage(PagePathOf(job), TreeOf(job), page);
 }
 
 PageStyle PageStyleOfLinks(const FileJob& job, FilterKind kind, const FileSettings& settings,
                            const std::vector<std::string>& hrefs) {
     if (!ReadsPageStyle(kind, settings)) return PageStyle{};
-    const std::string path = job.input_fd >= 0 ? std::string("-") : job.path;
-    return settings.site_style->StyleOf(hrefs, path, TreeOf(job));
+    return settings.site_style->StyleOf(hrefs, PagePathOf(job), TreeOf(job));
 }
 
 }  // namespace tersanova::batch

@@ -67,8 +67,9 @@ FileRow StreamFile(const std::string& path, int out_fd, FilterKind kind,
     }
     const std::int32_t in_count =
         SizeCountOfUnits(units.Units() + static_cast<std::int64_t>(growth.Added()));
-    if (!stream)
+    if (!stream) {
         stream.emplace(kind, kPieceBytes, style_of ? style_of(links.Finish()) : PageStyle{});
+    }
 
     std::uint64_t written = 0;
     std::string unreadable;
