@@ -31,12 +31,18 @@ def write(path, data):
     store_checks.write(path, data)
 
 
-
-
 def check(mount):
     page = os.path.join(mount, "page.html")
     write(page, OLD)
-    run = subprocess.run([CLI, "-q", "page.html"], cwd=mount, capture_output=True)
+    # The driver may move a file's modification time on to the next 2-second tick when it is
+    # renamed, which the store takes for a change and refuses, keeping the page: safe, so it is
+    # tried again.
+    for _ in range(3):
+        run = subprocess.run([CLI, "-q", "page.html"], cwd=mount, capture_output=True)
+        if run.returncode == 0 or b"changed while it was being compressed" not in run.stderr:
+            break
+        assert read(page) == OLD, "a refused store changed the page"
+        assert os.listdir(mount) == ["page.html"], os.listdir(mount)
     assert run.returncode == 0, run.stderr
     assert read(page) == NEW, "not stored"
     assert os.listdir(mount) == ["page.html"], os.listdir(mount)
