@@ -340,7 +340,7 @@ class MarkupMachine : MachinePlace {
         return kTaken;
     }
 
-    Step Tag(bool end_tag, size_t name_at) {
+    [[gnu::always_inline]] Step Tag(bool end_tag, size_t name_at) {
         const TagScan scan = Runs::ScanTag(s_, n_, i_, name_at);
         const size_t name_length = scan.name_end - name_at;
         const NameKey key = KeyOfTagName(s_ + name_at, n_ - name_at, name_length);
@@ -401,7 +401,7 @@ class MarkupMachine : MachinePlace {
     // A tag read from i_ to tag.end, written from out_ to tag.out: made short, followed in the
     // picture of open elements, and left out where the HTML parser needs no end tag. Nothing
     // is taken when what follows must be seen first.
-    Step Finish(ReadTag& tag) {
+    [[gnu::always_inline]] Step Finish(ReadTag& tag) {
         const bool html = !state_.xml_file;
         const OrMore<bool> copied_as_is = Shorten(tag, html);
         if (!copied_as_is) return kNeedMoreText;
@@ -545,6 +545,7 @@ class MarkupMachine : MachinePlace {
         constexpr size_t kNeed = 14;  // "</" and the longest known name, and one byte more
         size_t k = at;
         const bool root = id == kHtml || id == kBody || id == kHead;
+        if (!root && !OpenElements::EndMayGo(id)) return false;
         if (id == kHead && state_.boundary && !state_.keep_spaces) {
             k = SpacesAfter(at);                      // whitespace here goes
             if (k - at > kMostHeldRun) return false;  // too long to hold: the tag stays

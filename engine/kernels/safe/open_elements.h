@@ -80,11 +80,34 @@ class OpenElements {
         if (TopIs(names::kHead)) Lose();
     }
 
+    // Whether an end tag of the name with that number may ever be left out (below): most may
+    // not, and what follows them need not be read.
+    static bool EndMayGo(std::uint16_t key) {
+        using namespace names;
+        switch (key) {
+            case kLi:
+            case kDt:
+            case kDd:
+            case kP:
+            case kTd:
+            case kTh:
+            case kTr:
+            case kThead:
+            case kTbody:
+            case kTfoot:
+            case kColgroup:
+            case kCaption:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // True when the end tag of the current node, whose name has the number `key` (0 for one
     // the table does not hold), may be left out before `next`.
     bool MayLeaveOut(std::uint16_t key, const NextTag& next) const {
         using namespace names;
-        if (s_.lost || key == 0 || !TopIs(key) || !next.tag || next.id == 0) return false;
+        if (s_.lost || !EndMayGo(key) || !TopIs(key) || !next.tag || next.id == 0) return false;
         const std::uint16_t n = next.id;
         const bool parent_ends = next.end && s_.depth > 1 && IdAt(1) == n;
         if (!next.end) {
@@ -124,43 +147,59 @@ class OpenElements {
         if (id == kTable && Has(kP, kScope)) {
             return Lose();  // closes p in some modes only
         }
-        if (id == kLi) {
-            CloseP();
-            CloseItem(kLi, kLi);
-        } else if (id == kDd || id == kDt) {
-            CloseP();
-            CloseItem(kDd, kDt);
-        } else if ((flags & kHeading) != 0) {
-            if (s_.depth > 0 && (s_.flags[s_.depth - 1] & kHeading) != 0) Pop();
-        } else if (id == kTd || id == kTh) {
-            PopIfTop(kTd, kTh);
-            LoseIfHas(kTd, kTh, kTh);
-        } else if (id == kTr) {
-            PopIfTop(kTd, kTh);
-            PopIfTop(kTr, kTr);
-            LoseIfHas(kTd, kTh, kTr);
-        } else if (id == kTbody || id == kThead || id == kTfoot) {
-            PopIfTop(kTd, kTh);
-            PopIfTop(kTr, kTr);
-            PopIfTop(kTbody, kThead);
-            PopIfTop(kTfoot, kTfoot);
-            LoseIfHas(kTd, kTh, kTr);
-            LoseIfHas(kTbody, kThead, kTfoot);
-        } else if (id == kCaption || id == kColgroup) {
-            LoseIfHas(kTd, kTh, kTr);
-            LoseIfHas(kTbody, kThead, kTfoot);
-        } else if (id == kOption) {
-            PopIfTop(kOption, kOption);
-            LoseIfHas(kOption, kOption, kOption);
-        } else if (id == kOptgroup) {
-            PopIfTop(kOption, kOption);
-            PopIfTop(kOptgroup, kOptgroup);
-            LoseIfHas(kOption, kOptgroup, kOptgroup);
-        } else if (id == kA || id == kNobr || id == kButton || id == kForm || id == kSelect) {
-            LoseIfHas(id, id, id);  // nested: the parser closes or drops one
-        } else if (id == kRb || id == kRp || id == kRt || id == kRtc) {
-            LoseIfHas(kRb, kRp, kRt);
-            LoseIfHas(kRtc, kRtc, kRtc);
+        switch (id) {
+            case kLi:
+                CloseP();
+                return CloseItem(kLi, kLi);
+            case kDd:
+            case kDt:
+                CloseP();
+                return CloseItem(kDd, kDt);
+            case kTd:
+            case kTh:
+                PopIfTop(kTd, kTh);
+                return LoseIfHas(kTd, kTh, kTh);
+            case kTr:
+                PopIfTop(kTd, kTh);
+                PopIfTop(kTr, kTr);
+                return LoseIfHas(kTd, kTh, kTr);
+            case kTbody:
+            case kThead:
+            case kTfoot:
+                PopIfTop(kTd, kTh);
+                PopIfTop(kTr, kTr);
+                PopIfTop(kTbody, kThead);
+                PopIfTop(kTfoot, kTfoot);
+                LoseIfHas(kTd, kTh, kTr);
+                return LoseIfHas(kTbody, kThead, kTfoot);
+            case kCaption:
+            case kColgroup:
+                LoseIfHas(kTd, kTh, kTr);
+                return LoseIfHas(kTbody, kThead, kTfoot);
+            case kOption:
+                PopIfTop(kOption, kOption);
+                return LoseIfHas(kOption, kOption, kOption);
+            case kOptgroup:
+                PopIfTop(kOption, kOption);
+                PopIfTop(kOptgroup, kOptgroup);
+                return LoseIfHas(kOption, kOptgroup, kOptgroup);
+            case kA:
+            case kNobr:
+            case kButton:
+            case kForm:
+            case kSelect:
+                return LoseIfHas(id, id, id);  // nested: the parser closes or drops one
+            case kRb:
+            case kRp:
+            case kRt:
+            case kRtc:
+                LoseIfHas(kRb, kRp, kRt);
+                return LoseIfHas(kRtc, kRtc, kRtc);
+            default:
+                if ((flags & kHeading) != 0 && s_.depth > 0 &&
+                    (s_.flags[s_.depth - 1] & kHeading) != 0) {
+                    Pop();
+                }
         }
     }
 
