@@ -735,6 +735,31 @@ TEST_P(SafeKernelTest, MarkupEqualsThePlainKernelOnRandomTags) {
     ExpectSameAsPlain(kernel().markup, SafeMarkupReference, pieces, weights);
 }
 
+// Start tags made short once are known again by their bytes: tags of one length that begin and
+// end alike but differ between (one keeps its quotes, one loses them, one needs the full reading,
+// as an '&' does), each before and after the others, in one text and from text to text.
+TEST_P(SafeKernelTest, TagsReadBeforeAreToldApartByAllTheirBytes) {
+    const std::string tags[] = {
+        "<a href=\"x\" title=\"aaaa bbb\" class=\"y\">",
+        "<a href=\"x\" title=\"aaaabbbb\" class=\"y\">",
+        "<a href=\"x\" title=\"aaa&bbbb\" class=\"y\">",
+        "<a href=\"x\" title=\"aaaabbb=\" class=\"y\">",
+        "<p data-long=\"" + std::string(60, 'l') + "\" id=\"a b\">",
+        "<p data-long=\"" + std::string(60, 'l') + "\" id=\"a-b\">",
+    };
+    const std::string filler(200, 'x');  // enough text after a tag for the vector reading
+    for (const std::string& first : tags) {
+        for (const std::string& second : tags) {
+            const std::string text = first + "1</a>" + second + "2</a>" + first + filler;
+            const std::string expected = Whole(SafeMarkupReference, text);
+            EXPECT_EQ(Whole(kernel().markup, text), expected) << text;
+            EXPECT_EQ(Whole(kernel().markup, second + filler),
+                      Whole(SafeMarkupReference, second + filler))
+                << second;
+        }
+    }
+}
+
 // Text and values full of references, next to what may keep them: the output filters to itself.
 TEST_P(SafeKernelTest, ReferencesWrittenShortStaySo) {
     const std::vector<std::string_view> pieces = {
