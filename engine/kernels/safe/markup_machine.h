@@ -409,8 +409,8 @@ class MarkupMachine : MachinePlace {
         // Before the body, the first meta element that names an encoding tells whether the
         // page is UTF-8.
         Declared declared = Declared::Nothing;
-        if (html && !tag.end_tag && state_.boundary && !state_.encoding.known &&
-            tag.kind.id == names::kMeta) {
+        if (state_.boundary && tag.kind.id == names::kMeta && !tag.end_tag && html &&
+            !state_.encoding.known) {
             declared = MetaDeclares(d_ + out_, tag.out - out_);
         }
         bool leave_out = false;
@@ -419,14 +419,14 @@ class MarkupMachine : MachinePlace {
             if (!goes) return kNeedMoreText;
             leave_out = *goes;
         }
-        if (!tag.end_tag && state_.keepers.count > 0 && !state_.keep_spaces) {
+        if (state_.keepers.count > 0 && !state_.keep_spaces && !tag.end_tag) {
             tag.notes.whitespace = tag.notes.whitespace ||
                                    (html ? TagHasKeeper(d_ + out_, tag.out - out_, state_.keepers)
                                          : TagHasKeeper(s_ + i_, tag.end - i_, state_.keepers));
         }
         // A script's text is filtered in HTML alone: in XML, and in svg or math, the tokenizer
         // reads it otherwise. The start tag as written tells its kind.
-        if (html && !tag.end_tag && tag.kind.raw == kScript &&
+        if (tag.kind.raw == kScript && !tag.end_tag && html &&
             !OpenElements(state_.open).MayBeForeign()) {
             state_.script_text = ScriptTextOf(s_ + i_, tag.end - i_);
         }
@@ -502,7 +502,7 @@ class MarkupMachine : MachinePlace {
         // element itself.
         const bool bare = tag.out - out_ == tag.name_length + 2;
         const std::uint16_t id = tag.kind.id;
-        if (html && !tag.end_tag && bare && open.Known() && state_.boundary &&
+        if (state_.boundary && bare && !tag.end_tag && html && open.Known() &&
             ((id == kHtml && open.Depth() == 0) ||
              (id == kHead && (open.Depth() == 0 || (open.Depth() == 1 && open.TopIs(kHtml)))))) {
             const OrMore<bool> goes = StartTagGoes(tag.end);
@@ -587,8 +587,9 @@ class MarkupMachine : MachinePlace {
     void TagEnded(bool end_tag, NameKind kind) {
         space_open_ = false;
         text_end_ = kNoText;
-        const bool head_tag = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
-        state_.boundary = state_.boundary && head_tag;
+        if (state_.boundary) {
+            state_.boundary = kind.role == Role::Head || (kind.role == Role::Root && !end_tag);
+        }
         if (kind.raw >= 0 && !end_tag) {
             state_.mode = SafeState::Mode::Raw;
             state_.raw = static_cast<std::uint8_t>(kind.raw);
@@ -599,7 +600,7 @@ class MarkupMachine : MachinePlace {
             } else if (state_.verbatim > 0) {
                 --state_.verbatim;
             }
-        } else if (!end_tag && state_.verbatim > 0 && (kind.flags & kScope) != 0) {
+        } else if (state_.verbatim > 0 && (kind.flags & kScope) != 0 && !end_tag) {
             // A pre's end tag inside a table (or the like) opened in it may find no pre in scope
             // and be ignored, and the text after it still shown as written: from here on all of
             // it is copied.

@@ -52,6 +52,7 @@ enum ElementFlag : std::uint16_t {
     kHeading = 32,     // h1 to h6
     kKnown = 64,       // any name the table holds
     kVerbatim = 128,   // pre and listing: their text is shown as written, their tags are tags
+    kEndMayGo = 256,   // its end tag may be left out before some tags (OpenElements::MayLeaveOut)
 };
 
 // What a tag's name tells the machine: its role, the element whose contents are copied (its
@@ -98,6 +99,11 @@ inline constexpr const char* kEndClosesPElements[] = {
     "div",     "dl",      "fieldset", "figcaption", "figure", "footer",  "header", "hgroup",
     "listing", "main",    "menu",     "nav",        "ol",     "pre",     "search", "section",
     "summary", "ul",      "li",       "dd",         "dt",     "td",      "th",     "caption",
+};
+// The elements whose end tags OpenElements::MayLeaveOut may leave out (one missing here only
+// keeps its end tags).
+inline constexpr const char* kEndMayGoElements[] = {
+    "li", "dt", "dd", "p", "td", "th", "tr", "thead", "tbody", "tfoot", "colgroup", "caption",
 };
 // Names the end tag rules compare with one by one, known so that their keys are exact.
 inline constexpr const char* kOtherElements[] = {
@@ -205,6 +211,7 @@ inline constexpr NameTable kNames = [] {
     for (const char* name : {"h1", "h2", "h3", "h4", "h5", "h6"}) {
         table.Add(name, Role::Other, -1, kHeading);
     }
+    for (const char* name : kEndMayGoElements) table.Add(name, Role::Other, -1, kEndMayGo);
     for (const char* name : kOtherElements) table.Add(name, Role::Other, -1);
     for (const char* name : {"pre", "listing"}) table.Add(name, Role::Other, -1, kVerbatim);
     return table;
@@ -221,10 +228,14 @@ consteval std::uint16_t IdOf(const char* name) {
     return kNames.kinds[slot].id;
 }
 
-// The kind of the name with that key (a name longer than the table's has the empty key).
+// The kind of the name with that key (a name longer than the table's has the empty key). A
+// name the table does not hold reads the kind of a slot no name has (the empty key's): a
+// choice of index, not a branch, since pages mix known and unknown names.
+inline constexpr size_t kEmptySlot = NameSlot(NameKey{});
+static_assert(kNames.keys[kEmptySlot] == NameKey{}, "the empty key's slot holds a name");
 inline NameKind KindOfKey(const NameKey& key) {
     const size_t slot = NameSlot(key);
-    return kNames.keys[slot] == key ? kNames.kinds[slot] : NameKind{};
+    return kNames.kinds[kNames.keys[slot] == key ? slot : kEmptySlot];
 }
 
 // The key of the tag name at p (`available` bytes readable from p): empty for a name longer

@@ -83,24 +83,7 @@ class OpenElements {
     // Whether an end tag of the name with that number may ever be left out (below): most may
     // not, and what follows them need not be read.
     static bool EndMayGo(std::uint16_t key) {
-        using namespace names;
-        switch (key) {
-            case kLi:
-            case kDt:
-            case kDd:
-            case kP:
-            case kTd:
-            case kTh:
-            case kTr:
-            case kThead:
-            case kTbody:
-            case kTfoot:
-            case kColgroup:
-            case kCaption:
-                return true;
-            default:
-                return false;
-        }
+        return key != 0 && (kNames.kinds[key - 1].flags & kEndMayGo) != 0;
     }
 
     // True when the end tag of the current node, whose name has the number `key` (0 for one
