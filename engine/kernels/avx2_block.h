@@ -38,6 +38,11 @@ TERSANOVA_TARGET inline std::uint64_t Eq(const Block& b, char c) {
     return Gather(_mm256_cmpeq_epi8(b.half[0], v), _mm256_cmpeq_epi8(b.half[1], v));
 }
 
+// Bit k set when byte k of a equals byte k of b.
+TERSANOVA_TARGET inline std::uint64_t Same(const Block& a, const Block& b) {
+    return Gather(_mm256_cmpeq_epi8(a.half[0], b.half[0]), _mm256_cmpeq_epi8(a.half[1], b.half[1]));
+}
+
 // The bytes of a class (see nibble_tables.h), one register's worth.
 TERSANOVA_TARGET inline __m256i InClass(const tersanova::kernels::NibbleTable& nibbles,
                                         __m256i bytes) {

@@ -26,6 +26,11 @@ TERSANOVA_TARGET inline std::uint64_t Eq(const Block& b, char c) {
     return _mm512_cmpeq_epi8_mask(b.bytes, _mm512_set1_epi8(c));
 }
 
+// Bit k set when byte k of a equals byte k of b.
+TERSANOVA_TARGET inline std::uint64_t Same(const Block& a, const Block& b) {
+    return _mm512_cmpeq_epi8_mask(a.bytes, b.bytes);
+}
+
 // The bytes of a class (see nibble_tables.h).
 TERSANOVA_TARGET inline std::uint64_t ClassMask(const tersanova::kernels::NibbleTable& nibbles,
                                                 const Block& b) {

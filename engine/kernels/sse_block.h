@@ -46,6 +46,12 @@ TERSANOVA_TARGET inline std::uint64_t Eq(const Block& b, char c) {
                   _mm_cmpeq_epi8(b.part[2], v), _mm_cmpeq_epi8(b.part[3], v));
 }
 
+// Bit k set when byte k of a equals byte k of b.
+TERSANOVA_TARGET inline std::uint64_t Same(const Block& a, const Block& b) {
+    return Gather(_mm_cmpeq_epi8(a.part[0], b.part[0]), _mm_cmpeq_epi8(a.part[1], b.part[1]),
+                  _mm_cmpeq_epi8(a.part[2], b.part[2]), _mm_cmpeq_epi8(a.part[3], b.part[3]));
+}
+
 // The bytes of a class (see nibble_tables.h), one register's worth.
 TERSANOVA_TARGET inline __m128i InClass(const tersanova::kernels::NibbleTable& nibbles,
                                         __m128i bytes) {
