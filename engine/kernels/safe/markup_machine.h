@@ -340,6 +340,7 @@ class MarkupMachine : MachinePlace {
         return kTaken;
     }
 
+    // In line, with Finish: reading a tag is the machine's hottest path.
     [[gnu::always_inline]] Step Tag(bool end_tag, size_t name_at) {
         const TagScan scan = Runs::ScanTag(s_, n_, i_, name_at);
         const size_t name_length = scan.name_end - name_at;
@@ -494,7 +495,7 @@ class MarkupMachine : MachinePlace {
         OpenElements open(state_.open);
         bool leave_out = false;
         if (html && tag.end_tag && open.Known() && open.TopIs(tag.key)) {
-            const OrMore<bool> goes = EndTagGoes(tag.kind.id, tag.end);
+            const OrMore<bool> goes = EndTagGoes(tag.kind, tag.end);
             if (!goes) return kNeedMoreText;
             leave_out = *goes;
         }
@@ -538,14 +539,15 @@ class MarkupMachine : MachinePlace {
         return n_ - k >= 2 && s_[k] == '<' && IsAsciiLetter(s_[k + 1]);
     }
 
-    // Whether the end tag of the current node, whose name has the number `id` and ending at
-    // `at`, goes.
-    OrMore<bool> EndTagGoes(std::uint16_t id, size_t at) {
+    // Whether the end tag of the current node, whose name is of that kind and ending at `at`,
+    // goes. Only a few names' end tags ever may: for the others what follows is not read.
+    OrMore<bool> EndTagGoes(const NameKind& kind, size_t at) {
         using namespace names;
         constexpr size_t kNeed = 14;  // "</" and the longest known name, and one byte more
         size_t k = at;
+        const std::uint16_t id = kind.id;
         const bool root = id == kHtml || id == kBody || id == kHead;
-        if (!root && !OpenElements::EndMayGo(id)) return false;
+        if (!root && (kind.flags & kEndMayGo) == 0) return false;
         if (id == kHead && state_.boundary && !state_.keep_spaces) {
             k = SpacesAfter(at);                      // whitespace here goes
             if (k - at > kMostHeldRun) return false;  // too long to hold: the tag stays

@@ -80,17 +80,11 @@ class OpenElements {
         if (TopIs(names::kHead)) Lose();
     }
 
-    // Whether an end tag of the name with that number may ever be left out (below): most may
-    // not, and what follows them need not be read.
-    static bool EndMayGo(std::uint16_t key) {
-        return key != 0 && (kNames.kinds[key - 1].flags & kEndMayGo) != 0;
-    }
-
     // True when the end tag of the current node, whose name has the number `key` (0 for one
     // the table does not hold), may be left out before `next`.
     bool MayLeaveOut(std::uint16_t key, const NextTag& next) const {
         using namespace names;
-        if (s_.lost || !EndMayGo(key) || !TopIs(key) || !next.tag || next.id == 0) return false;
+        if (s_.lost || key == 0 || !TopIs(key) || !next.tag || next.id == 0) return false;
         const std::uint16_t n = next.id;
         const bool parent_ends = next.end && s_.depth > 1 && IdAt(1) == n;
         if (!next.end) {
