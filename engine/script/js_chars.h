@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -49,6 +50,72 @@ inline bool IsOneOf(std::string_view text, std::initializer_list<std::string_vie
     }
     return false;
 }
+
+// The keywords that decide how what follows them is read, and what each decides (bits).
+enum KeywordRole : std::uint8_t {
+    kRegexAfter = 1,    // a '/' after it starts a regular expression
+    kObjectAfter = 2,   // a '{' after it starts an object literal
+    kHeadAfter = 4,     // a '(' after it opens the head of if, while, for or with
+    kNoBreakAfter = 8,  // a line break after it may end the statement
+};
+
+// The keywords in a table of 64 slots, each in the slot its first two bytes and length choose
+// (no two share one): a word is told in one look and at most one comparison.
+class Keywords {
+  public:
+    constexpr Keywords() {
+        constexpr std::uint8_t kRegexObject = kRegexAfter | kObjectAfter;
+        const Slot words[] = {
+            {"return", kRegexObject | kNoBreakAfter},
+            {"typeof", kRegexObject},
+            {"instanceof", kRegexObject},
+            {"in", kRegexObject},
+            {"new", kRegexObject},
+            {"delete", kRegexObject},
+            {"void", kRegexObject},
+            {"throw", kRegexObject | kNoBreakAfter},
+            {"case", kRegexObject},
+            {"yield", kRegexObject | kNoBreakAfter},
+            {"await", kRegexObject | kNoBreakAfter},
+            {"do", kRegexAfter},
+            {"else", kRegexAfter},
+            {"extends", kRegexAfter},
+            {"if", kHeadAfter},
+            {"while", kHeadAfter},
+            {"for", kHeadAfter},
+            {"with", kHeadAfter},
+            {"break", kNoBreakAfter},
+            {"continue", kNoBreakAfter},
+            {"async", kNoBreakAfter},
+        };
+        for (const Slot& word : words) {
+            Slot& slot = slots_[SlotOf(word.word)];
+            if (!slot.word.empty()) throw "two keywords share a slot";  // stops the build
+            slot = word;
+        }
+    }
+    // The roles of the word, 0 for a word that is no such keyword.
+    constexpr std::uint8_t RolesOf(std::string_view word) const {
+        if (word.size() < 2) return 0;
+        const Slot& slot = slots_[SlotOf(word)];
+        return slot.word == word ? slot.roles : 0;
+    }
+
+  private:
+    struct Slot {
+        std::string_view word;
+        std::uint8_t roles = 0;
+    };
+    static constexpr std::size_t SlotOf(std::string_view word) {
+        return (word.size() + static_cast<unsigned char>(word[0]) +
+                38 * static_cast<unsigned char>(word[1])) &
+               63;
+    }
+    Slot slots_[64] = {};
+};
+inline constexpr Keywords kKeywords;
+
+inline std::uint8_t KeywordRoles(std::string_view word) { return kKeywords.RolesOf(word); }
 
 // Whether s holds the prefix at `at`.
 inline bool StartsWith(std::string_view s, std::size_t at, std::string_view prefix) {

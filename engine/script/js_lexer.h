@@ -63,7 +63,8 @@ class BasicLexer {
     enum class Open : std::uint8_t { Paren, ParenThenRegex, Bracket, Block, Object, Substitution };
 
     bool RegexAllowed() const;
-    bool AfterKeyword(std::initializer_list<std::string_view> words) const;
+    // Whether the last token is a keyword (not a property name) with that role.
+    bool AfterKeyword(KeywordRole role) const;
     bool IsKeptComment(std::size_t begin, std::size_t end, bool block) const;
     Token Fail(const char* why, std::size_t at);
     Token Take(TokenKind kind, std::size_t begin);
@@ -199,8 +200,9 @@ Token BasicLexer<Runs>::Take(TokenKind kind, std::size_t begin) {
 }
 
 template <typename Runs>
-bool BasicLexer<Runs>::AfterKeyword(std::initializer_list<std::string_view> words) const {
-    return last_.kind == TokenKind::Word && !last_after_dot_ && IsOneOf(last_.text, words);
+bool BasicLexer<Runs>::AfterKeyword(KeywordRole role) const {
+    return last_.kind == TokenKind::Word && !last_after_dot_ &&
+           (KeywordRoles(last_.text) & role) != 0;
 }
 
 template <typename Runs>
@@ -213,8 +215,7 @@ bool BasicLexer<Runs>::RegexAllowed() const {
             if (IsOneOf(last_.text, {")", "]", "}"})) return closed_block_;
             return !IsOneOf(last_.text, {"++", "--"});
         case TokenKind::Word:
-            return AfterKeyword({"return", "typeof", "instanceof", "in", "new", "delete", "void",
-                                 "throw", "case", "do", "else", "yield", "await", "extends"});
+            return AfterKeyword(kRegexAfter);
         default:
             return false;
     }
@@ -275,7 +276,7 @@ Token BasicLexer<Runs>::Next() {
 template <typename Runs>
 inline Token BasicLexer<Runs>::ReadWord(std::size_t begin) {
     const std::size_t n = s_.size();
-    while (i_ < n && IsPlainWordByte(s_[i_])) ++i_;
+    i_ = Runs::WordEnd(s_.data(), n, i_);
     if (i_ < n && IsWordByte(s_[i_])) return ReadWideWord(begin);
     return Take(TokenKind::Word, begin);
 }
@@ -436,8 +437,7 @@ Token BasicLexer<Runs>::ReadPunctuator() {
     if (length == 0) return Fail("a character no token starts with", i_);
     Open closed = Open::Paren;
     if (c == '(') {
-        open_.push_back(AfterKeyword({"if", "while", "for", "with"}) ? Open::ParenThenRegex
-                                                                     : Open::Paren);
+        open_.push_back(AfterKeyword(kHeadAfter) ? Open::ParenThenRegex : Open::Paren);
     } else if (c == '[') {
         open_.push_back(Open::Bracket);
     } else if (c == '{') {
@@ -448,8 +448,7 @@ Token BasicLexer<Runs>::ReadPunctuator() {
         } else if (last_.kind == TokenKind::Punctuator) {
             object = !IsOneOf(last_.text, {")", "]", "}", ";", "{", "=>", "++", "--"});
         } else if (last_.kind == TokenKind::Word) {
-            object = AfterKeyword({"return", "typeof", "case", "in", "instanceof", "new", "delete",
-                                   "void", "throw", "yield", "await"});
+            object = AfterKeyword(kObjectAfter);
         }
         open_.push_back(object ? Open::Object : Open::Block);
     } else if (c == ')') {

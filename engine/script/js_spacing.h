@@ -87,10 +87,7 @@ inline bool LineBreakMatters(const Token& a, const Token& b) {
     if (a.kind == TokenKind::Punctuator && !IsOneOf(a.text, {")", "]", "}", "++", "--"})) {
         return false;
     }
-    if (a.kind == TokenKind::Word &&
-        IsOneOf(a.text, {"return", "break", "continue", "throw", "yield", "async", "await"})) {
-        return true;
-    }
+    if (a.kind == TokenKind::Word && (KeywordRoles(a.text) & kNoBreakAfter) != 0) return true;
     // Before a punctuator that continues what comes before it and starts no statement or class
     // member: all but '{', '(', '[' (a block, a call), '*' (a generator method), the prefix
     // operators and "=>" (which no line break may come before).

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "engine/script/js_chars.h"
+
 namespace tersanova::script {
 namespace {
 
@@ -25,6 +27,11 @@ struct PlainScriptRuns {
             if (s[i] == a && s[i + 1] == b) return i;
         }
         return n;
+    }
+    // The first byte that is no ASCII letter, digit, '_' or '$' (the plain bytes of a word).
+    static std::size_t WordEnd(const char* s, std::size_t n, std::size_t i) {
+        while (i < n && IsPlainWordByte(s[i])) ++i;
+        return i;
     }
     // The first byte that is no space and no TAB.
     static std::size_t BlanksEnd(const char* s, std::size_t n, std::size_t i) {

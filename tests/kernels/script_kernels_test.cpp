@@ -88,11 +88,26 @@ TEST_P(ScriptKernelTest, EqualsThePlainTokenizerWhereLongRunsEnd) {
         const char* close;
     };
     const Stretch stretches[] = {
-        {"a = \"", 'x', "\";"},     {"a = '", '\\', "';"},   {"a = `", 'x', "${b}`;"},
-        {"a = `", '$', "`;"},       {"a /* ", '*', "*/ b"},  {"a /* ", '\n', "*/ b"},
-        {"a /*\n", '*', "*/ b"},    {"a /*\n", '/', "*/ b"}, {"a // ", '/', "\nb"},
-        {"a // ", '\xe2', "\r\nb"}, {"a", ' ', "b"},         {"a", '\t', "+ +b"},
-        {"a = \"", '\r', "\""},     {"return", ' ', "/x/g"},
+        {"a = \"", 'x', "\";"},
+        {"a = '", '\\', "';"},
+        {"a = `", 'x', "${b}`;"},
+        {"a = `", '$', "`;"},
+        {"a /* ", '*', "*/ b"},
+        {"a /* ", '\n', "*/ b"},
+        {"a /*\n", '*', "*/ b"},
+        {"a /*\n", '/', "*/ b"},
+        {"a // ", '/', "\nb"},
+        {"a // ", '\xe2', "\r\nb"},
+        {"a", ' ', "b"},
+        {"a", '\t', "+ +b"},
+        {"a = \"", '\r', "\""},
+        {"return", ' ', "/x/g"},
+        // Words, and what may end one: a byte outside ASCII, an escape, a regex after a keyword.
+        {"a", 'Z', " b"},
+        {"_", '9', "\xc3\xa9 b"},
+        {"$", 'z', "\\u0061 /x/"},
+        {"x = y", '$', ""},
+        {"return", '_', " /x/g"},
     };
     for (const Stretch& stretch : stretches) {
         for (std::size_t fill = 0; fill < 160; ++fill) {
