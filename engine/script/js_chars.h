@@ -42,6 +42,7 @@ inline bool MayStartGap(char c) {
 // Whether the text is one of the words. Tokens and words are short: they are compared a byte at
 // a time, in line, with no call to compare lengths the caller knows.
 inline bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
+#pragma GCC unroll 16
     for (const std::string_view w : words) {
         if (w.size() != text.size()) continue;
         std::size_t k = 0;
