@@ -23,9 +23,13 @@ namespace tersanova {
 
 namespace {
 
-// Room left before the file's bytes, so that line breaks can be normalised in the same buffer:
-// enough for one lone line break in 32 bytes.
-std::size_t FrontRoom(std::size_t expected) { return expected / 32 + kNormaliseInPlaceGap; }
+// Whether room is left before the file's bytes, so that line breaks can be normalised in the
+// same buffer: enough for one lone line break in 32 bytes. Bytes taken as they stand need none
+// (and are not moved to the buffer's start afterwards).
+enum class FrontRoom { ForNormalising, None };
+std::size_t FrontRoomOf(FrontRoom room, std::size_t expected) {
+    return room == FrontRoom::None ? 0 : expected / 32 + kNormaliseInPlaceGap;
+}
 
 // Reads n bytes at the offset, fewer only at the end of the text; -1 when a read fails.
 using ReadFunction = ssize_t (*)(int fd, char* buffer, std::size_t n, off_t offset);
@@ -44,15 +48,16 @@ struct ReadBytes {
 // Reads the whole text, from its first byte until the end, however its length changed since it
 // was opened: `expected` (its size then) only tells where the buffer starts. A text longer than
 // the holder can take is refused as soon as that shows. The bytes are read to the buffer from
-// `front` on, where front is FrontRoom of the expected size. Empty when a read fails.
-std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction read_at) {
+// `front` on, where front is the room asked for the expected size. Empty when a read fails.
+std::optional<ReadBytes> ReadToEnd(int fd, std::size_t expected, ReadFunction read_at,
+                                   FrontRoom room) {
     // Line breaks only ever grow, so a text longer than the capacity never fits.
     if (!TextHolder::Fits(expected)) {
         throw ETextTooLarge();
     }
     constexpr std::size_t kGrowth = 64 * 1024;
     ReadBytes read;
-    const std::size_t front = read.front = FrontRoom(expected);
+    const std::size_t front = read.front = FrontRoomOf(room, expected);
     Text& bytes = read.bytes;
     // One byte more than expected, so the end of the text shows without growing the buffer.
     bytes = LargeText(front + expected + 1);
@@ -118,13 +123,13 @@ namespace {
 
 // The whole file at path, read to its end, and the file as it stood (with the length read): any
 // change meanwhile makes a later store refuse.
-ReadBytes ReadFile(const std::string& path, FileIdentity& source) {
+ReadBytes ReadFile(const std::string& path, FileIdentity& source, FrontRoom room) {
     std::optional<ReadBytes> read;
     struct stat info {};
     const FileDescriptor file = OpenForReading(path, info);
     source = FileIdentity::Of(info);
-    read =
-        ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), ReadAt);
+    read = ReadToEnd(file.Get(), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), ReadAt,
+                     room);
     if (!read) {
         throw EFOpenError(path, errno);
     }
@@ -133,7 +138,7 @@ ReadBytes ReadFile(const std::string& path, FileIdentity& source) {
 }
 
 // What the descriptor gives from where it stands to its end; `name` stands for it in messages.
-ReadBytes ReadDescriptor(int fd, const std::string& name) {
+ReadBytes ReadDescriptor(int fd, const std::string& name, FrontRoom room) {
     // What is left of a regular file from where the descriptor stands; nothing is known of a
     // pipe's length.
     std::size_t expected = 0;
@@ -142,7 +147,7 @@ ReadBytes ReadDescriptor(int fd, const std::string& name) {
         const off_t at = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
         expected = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
     }
-    std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadFromWhereItStands);
+    std::optional<ReadBytes> read = ReadToEnd(fd, expected, ReadFromWhereItStands, room);
     if (!read) {
         throw Exception(name == kStandardInputName ? std::string("Cannot read standard input")
                                                    : "Cannot read " + name);
@@ -161,7 +166,7 @@ Text BytesOf(ReadBytes read) {
 std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Charset& charset) {
     try {
         FileIdentity source;
-        ReadBytes read = ReadFile(path, source);
+        ReadBytes read = ReadFile(path, source, FrontRoom::ForNormalising);
         const std::size_t bytes_read = PutNormalised(std::move(read), path, holder, charset);
         holder.SetSource(source);
         return bytes_read;
@@ -173,7 +178,8 @@ std::size_t LoadTextFile(const std::string& path, TextHolder& holder, const Char
 std::size_t LoadTextFromDescriptor(int fd, const std::string& name, TextHolder& holder,
                                    const Charset& charset) {
     try {
-        return PutNormalised(ReadDescriptor(fd, name), name, holder, charset);
+        return PutNormalised(ReadDescriptor(fd, name, FrontRoom::ForNormalising), name, holder,
+                             charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -199,7 +205,8 @@ TextBytes CheckTextBytes(Text bytes, const std::string& path, const Charset& cha
 TextBytes LoadTextBytes(const std::string& path, const Charset& charset) {
     try {
         FileIdentity source;
-        TextBytes loaded = CheckTextBytes(BytesOf(ReadFile(path, source)), path, charset);
+        TextBytes loaded =
+            CheckTextBytes(BytesOf(ReadFile(path, source, FrontRoom::None)), path, charset);
         loaded.source = source;
         return loaded;
     } catch (const std::bad_alloc&) {
@@ -209,7 +216,7 @@ TextBytes LoadTextBytes(const std::string& path, const Charset& charset) {
 
 TextBytes LoadTextBytesFromDescriptor(int fd, const std::string& name, const Charset& charset) {
     try {
-        return CheckTextBytes(BytesOf(ReadDescriptor(fd, name)), name, charset);
+        return CheckTextBytes(BytesOf(ReadDescriptor(fd, name, FrontRoom::None)), name, charset);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
