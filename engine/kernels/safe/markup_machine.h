@@ -253,8 +253,18 @@ class MarkupMachine : MachinePlace {
         return kTaken;
     }
 
-    // At a '<' between tags.
+    // At a '<' between tags: that tag and the ones right after it (about half of a page's tags
+    // follow another), in one call.
     Step Markup() {
+        for (;;) {
+            const Step step = MarkupOne();
+            if (!step || i_ == n_ || s_[i_] != '<' || state_.mode != SafeState::Mode::Markup) {
+                return step;
+            }
+        }
+    }
+
+    [[gnu::always_inline]] Step MarkupOne() {
         const size_t available = n_ - i_;
         if (available < kLookAhead && !last_) return kNeedMoreText;
         const char* p = s_ + i_;
