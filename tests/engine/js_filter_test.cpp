@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/script/js_chars.h"
 #include "engine/script/js_lexer.h"
 
 namespace tersanova {
@@ -95,6 +97,53 @@ TEST(JavaScriptFilter, KeepsTheLineBreaksThatMatter) {
         {"a;\n-->b\n", "a;\n-->b"},
     };
     for (const Case& c : cases) EXPECT_EQ(Filtered(c.in), c.out) << c.in;
+}
+
+// Each keyword that decides what follows it is told from the words that only look like one.
+TEST(JavaScriptFilter, TellsKeywordsByTheirWholeName) {
+    using script::KeywordRoles;
+    const std::uint8_t regex_object = script::kRegexAfter | script::kObjectAfter;
+    const struct {
+        const char* word;
+        std::uint8_t roles;
+    } cases[] = {
+        {"return", regex_object | script::kNoBreakAfter},
+        {"typeof", regex_object},
+        {"instanceof", regex_object},
+        {"in", regex_object},
+        {"new", regex_object},
+        {"delete", regex_object},
+        {"void", regex_object},
+        {"throw", regex_object | script::kNoBreakAfter},
+        {"case", regex_object},
+        {"yield", regex_object | script::kNoBreakAfter},
+        {"await", regex_object | script::kNoBreakAfter},
+        {"do", script::kRegexAfter},
+        {"else", script::kRegexAfter},
+        {"extends", script::kRegexAfter},
+        {"if", script::kHeadAfter},
+        {"while", script::kHeadAfter},
+        {"for", script::kHeadAfter},
+        {"with", script::kHeadAfter},
+        {"break", script::kNoBreakAfter},
+        {"continue", script::kNoBreakAfter},
+        {"async", script::kNoBreakAfter},
+        // Same first bytes, other lengths or other bytes after them; other cases; escapes.
+        {"returns", 0},
+        {"retu", 0},
+        {"retry", 0},
+        {"i", 0},
+        {"if_", 0},
+        {"ix", 0},
+        {"fo", 0},
+        {"Return", 0},
+        {"IF", 0},
+        {"\\u0069f", 0},
+        {"instanceOf", 0},
+        {"elseif", 0},
+        {"#in", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeywordRoles(c.word), c.roles) << c.word;
 }
 
 // Literals, kept comments and characters outside ASCII stay byte for byte.
