@@ -37,6 +37,10 @@ namespace {
 // within the process's limit of open files.
 constexpr std::size_t kGroupFiles = 512;
 constexpr std::uint64_t kGroupBytes = std::uint64_t{64} << 20;
+// Without durability a group is smaller: its files are reported when it is stored, and only its
+// writes out are waited for together.
+constexpr std::size_t kUnsyncedGroupFiles = 32;
+constexpr std::uint64_t kUnsyncedGroupBytes = std::uint64_t{16} << 20;
 
 std::size_t GroupFiles() {
     static const std::size_t files = [] {
@@ -164,8 +168,10 @@ void StoreGroup::CreateCopy(const MirrorTarget& target, int from, std::uint64_t 
 }
 
 bool StoreGroup::Full() const {
-    return durability_ == Durability::Unsynced || entries_.size() >= GroupFiles() ||
-           bytes_ >= kGroupBytes || (stop_at_failure_ && failed_);
+    const bool durable = durability_ == Durability::Synced;
+    const std::size_t files = durable ? GroupFiles() : std::min(GroupFiles(), kUnsyncedGroupFiles);
+    return entries_.size() >= files || bytes_ >= (durable ? kGroupBytes : kUnsyncedGroupBytes) ||
+           (stop_at_failure_ && failed_);
 }
 
 std::vector<SaveOutcome> StoreGroup::Commit() {
@@ -195,11 +201,19 @@ std::vector<SaveOutcome> StoreGroup::Commit() {
             }
         }
     } else {
+        // Every file's writing out is started before the first is waited for, so that the
+        // device takes them together.
+        const auto waits = [](const Entry& entry) {
+            return entry.ready && entry.new_file.IsOpen() &&
+                   (entry.kind == Entry::Kind::Replace || entry.kind == Entry::Kind::Sibling);
+        };
         for (const auto& entry : entries) {
-            const bool replaces =
-                entry->kind == Entry::Kind::Replace || entry->kind == Entry::Kind::Sibling;
-            if (entry->ready && replaces && entry->new_file.IsOpen() &&
-                !WaitForWriteback(entry->new_file.Get())) {
+            if (waits(*entry)) {
+                StartWriteback(entry->new_file.Get());
+            }
+        }
+        for (const auto& entry : entries) {
+            if (waits(*entry) && !WaitForWriteback(entry->new_file.Get())) {
                 entry->Fail(std::make_exception_ptr(EWriteError(entry->path, errno)));
             }
         }

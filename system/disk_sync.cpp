@@ -29,6 +29,8 @@ bool WaitForWriteback(int fd) {
     return result == 0 || ((errno == ESPIPE || errno == EINVAL) && SyncFile(fd, true));
 }
 
+void StartWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 namespace {
 
 // Calls act(fd) for the first descriptor of each distinct key (key_of its fstat). False when a

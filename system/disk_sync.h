@@ -14,6 +14,10 @@ bool SyncFile(int fd, bool data_only = false);
 // change of names. False on failure; errno tells why.
 bool WaitForWriteback(int fd);
 
+// Starts writing the file's data out without waiting for it; WaitForWriteback then waits. Only a
+// hint: nothing is reported.
+void StartWriteback(int fd);
+
 // Flushes every file system that one of the descriptors lies on, each once (syncfs(2)).
 // False when one of them failed.
 bool SyncFileSystems(const std::vector<int>& fds);

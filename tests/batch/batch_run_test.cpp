@@ -72,20 +72,17 @@ class RunBatchTest : public ::testing::Test {
     Reports reports_;
 };
 
+// With or without waiting for the disk: files go to the disk in groups, whose writes out are
+// waited for together.
 TEST_F(RunBatchTest, ReportsEachFileInOrderOnceItsGroupIsStored) {
-    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, Options(false), reports_));
-    EXPECT_EQ(reports_.lines,
-              (std::vector<std::string>{"start 0/3", "start 1/3", "start 2/3", "done 0 a.htm 42 %",
-                                        "done 1 b.htm 42 %", "done 2 c.htm 42 %"}));
-    EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
-}
-
-TEST_F(RunBatchTest, WithoutWaitingForTheDiskEachFileIsReportedAsItEnds) {
-    EXPECT_TRUE(RunBatch(Jobs(""), kPoint, Options(false, Durability::Unsynced), reports_));
-    EXPECT_EQ(reports_.lines,
-              (std::vector<std::string>{"start 0/3", "done 0 a.htm 42 %", "start 1/3",
-                                        "done 1 b.htm 42 %", "start 2/3", "done 2 c.htm 42 %"}));
-    EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
+    for (const Durability durability : {Durability::Synced, Durability::Unsynced}) {
+        reports_.lines.clear();
+        EXPECT_TRUE(RunBatch(Jobs(""), kPoint, Options(false, durability), reports_));
+        EXPECT_EQ(reports_.lines, (std::vector<std::string>{
+                                      "start 0/3", "start 1/3", "start 2/3", "done 0 a.htm 42 %",
+                                      "done 1 b.htm 42 %", "done 2 c.htm 42 %"}));
+        EXPECT_EQ(ReadBytes(Path("c.htm")), "x y");
+    }
 }
 
 TEST_F(RunBatchTest, AFileThatCannotBeLoadedStopsTheBatchThere) {
