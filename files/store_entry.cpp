@@ -334,8 +334,8 @@ void StoreGroup::Entry::PublishReplace(bool durable) {
     if (marked && old_info.st_nlink > 1) {
         RemoveMark(old_file.Get(), Mark::Temporary);
     }
-    // Nothing more is asked of the old file: closed now, it takes its lease with it.
-    lease.CloseFile(old_file);
+    // Nothing more is asked of the old file: its lease goes with this step, and the group closes
+    // it.
     outcome.other_names = static_cast<std::uint32_t>(old_info.st_nlink - 1);
 }
 

@@ -22,6 +22,7 @@
 #include "files/store_entry.h"
 #include "system/disk_sync.h"
 #include "system/exceptions.h"
+#include "system/file_closer.h"
 #include "system/file_descriptor.h"
 #include "system/file_lease.h"
 #include "system/file_lock.h"
@@ -64,7 +65,10 @@ std::string MirrorTarget::Path() const {
 }
 
 StoreGroup::StoreGroup(Durability durability, bool stop_at_failure, IdenticalFiles identical)
-    : durability_(durability), stop_at_failure_(stop_at_failure), identical_(identical) {}
+    : durability_(durability),
+      stop_at_failure_(stop_at_failure),
+      identical_(identical),
+      closer_(std::make_unique<FileCloser>()) {}
 
 StoreGroup::~StoreGroup() = default;
 
@@ -233,6 +237,9 @@ std::vector<SaveOutcome> StoreGroup::Commit() {
                         entry->PublishSibling(*entries[*entry->anchor], durable);
                     } else {
                         entry->Publish(durable);
+                        if (entry->kind == Entry::Kind::Replace) {
+                            closer_->Close(std::move(entry->old_file));
+                        }
                     }
                     if (entry->outcome.result == SaveResult::NotStored && entry->ready) {
                         entry->outcome.result = SaveResult::Stored;
@@ -255,6 +262,12 @@ std::vector<SaveOutcome> StoreGroup::Commit() {
         }
     }
 
+    // With durability the replaced files are closed by now too (the wait for the folders covers
+    // it), and the room they took is free for the next group; without, a few may still be on
+    // their way (the closer holds no more than a few dozen).
+    if (durable) {
+        closer_->Wait();
+    }
     std::vector<SaveOutcome> outcomes;
     outcomes.reserve(entries.size());
     for (const auto& entry : entries) {

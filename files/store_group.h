@@ -44,6 +44,8 @@
 
 namespace tersanova {
 
+class FileCloser;
+
 enum class Durability {
     Synced,    // a store is on the disk when it is reported done
     Unsynced,  // the system writes it out in its own time
@@ -171,6 +173,9 @@ class StoreGroup {
     std::uint64_t bytes_ = 0;
     bool failed_ = false;
     std::vector<std::pair<dev_t, ino_t>> swept_;
+    // Closes the files that were replaced: the last close of one frees its blocks, which the
+    // next file need not wait for.
+    std::unique_ptr<FileCloser> closer_;
 };
 
 }  // namespace tersanova

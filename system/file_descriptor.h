@@ -22,6 +22,12 @@ class FileDescriptor {
 
     int Get() const noexcept { return fd_; }
     bool IsOpen() const noexcept { return fd_ >= 0; }
+    // Gives the descriptor up to the caller, who closes it; this one is then not open.
+    int Release() noexcept {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
   private:
     int fd_ = -1;

@@ -31,13 +31,6 @@ FileLease::Result FileLease::TakeForReading(int read_only_fd) {
 
 FileLease::Result FileLease::TakeForWriting(int writable_fd) { return Take(writable_fd, F_WRLCK); }
 
-void FileLease::CloseFile(FileDescriptor& file) {
-    if (file.Get() == fd_) {
-        fd_ = -1;
-    }
-    file = FileDescriptor();
-}
-
 bool FileLease::Broken() const { return fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) != kind_; }
 
 }  // namespace tersanova

@@ -6,8 +6,6 @@
 // that nobody reads it half-written or writes it meanwhile.
 #pragma once
 
-#include "system/file_descriptor.h"
-
 namespace tersanova {
 
 class FileLease {
@@ -32,10 +30,6 @@ class FileLease {
 
     // True when a conflicting open has come since the lease was taken (and waits for it).
     bool Broken() const;
-
-    // Closes the file the lease is on, which ends the lease with it: a lease belongs to its open
-    // file description, and goes when its last descriptor is closed.
-    void CloseFile(FileDescriptor& file);
 
   private:
     Result Take(int fd, int kind);
