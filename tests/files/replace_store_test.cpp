@@ -82,6 +82,41 @@ TEST(ReplaceStore, ALinkKeepsPointingAtTheStoredFile) {
     EXPECT_EQ(NamesIn(folder.Root() / "links"), std::vector<std::string>{"page.html"});
 }
 
+// The files of this process's descriptors that lost their last name, below `folder`.
+std::vector<std::string> OpenDeletedFilesIn(const std::string& folder) {
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(folder, 0) == 0 &&
+            target.find(" (deleted)") != std::string::npos) {
+            held.push_back(target);
+        }
+    }
+    return held;
+}
+
+// The replaced files are closed on a thread of their own; a durable group has let go of them by
+// the time it reports, so that the room they took is free.
+TEST(ReplaceStore, ADurableGroupHasLetGoOfTheFilesItReplacedWhenItReports) {
+    TempFolder folder;
+    StoreGroup group(Durability::Synced);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string path =
+                folder.Path(std::string("p").append(std::to_string(i)) + ".html");
+            WriteBytes(path, "<p>  old  </p>");
+            TextHolder holder;
+            LoadTextFile(path, holder, Charset());
+            group.Replace(path, "<p> new </p>", holder.Source());
+        }
+        for (const SaveOutcome& outcome : group.Commit()) {
+            EXPECT_EQ(outcome.result, SaveResult::Stored);
+        }
+        EXPECT_EQ(OpenDeletedFilesIn(folder.Root()), std::vector<std::string>());
+    }
+}
+
 TEST(ReplaceStore, AFileWithTwoLinksGetsANewFileAndTheOutcomeCountsTheOtherName) {
     TempFolder folder;
     const std::string path = folder.Path("page.html");
