@@ -4,7 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <system_error>
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "system/held_signals.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kMostWaiting = 64;
 
 }  // namespace
+
+FileCloser::FileCloser() { fds_.reserve(kMostWaiting); }
 
 FileCloser::~FileCloser() {
     {
@@ -32,7 +35,7 @@ FileCloser::~FileCloser() {
     }
 }
 
-void FileCloser::Close(FileDescriptor file) {
+void FileCloser::Close(FileDescriptor file) noexcept {
     if (!file.IsOpen()) {
         return;
     }
@@ -45,13 +48,13 @@ void FileCloser::Close(FileDescriptor file) {
                 pthread_sigmask(SIG_BLOCK, &held, &previous);
                 try {
                     thread_ = std::thread([this] { Work(); });
-                } catch (const std::system_error&) {
+                } catch (...) {
                     failed_ = true;
                 }
                 pthread_sigmask(SIG_SETMASK, &previous, nullptr);
             }
             if (!failed_) {
-                fds_.push_back(file.Release());
+                fds_.push_back(file.Release());  // within the room made at the start
             }
         }
     }
@@ -65,20 +68,21 @@ void FileCloser::Wait() {
 }
 
 void FileCloser::Work() {
-    std::vector<int> closing;
+    std::array<int, kMostWaiting> closing{};  // nothing here allocates, so nothing throws
     std::unique_lock lock(mutex_);
     for (;;) {
         waiting_.wait(lock, [this] { return stopping_ || !fds_.empty(); });
         if (fds_.empty()) {
             return;  // stopping, nothing left
         }
-        closing.swap(fds_);
+        const std::size_t count = fds_.size();
+        std::copy(fds_.begin(), fds_.end(), closing.begin());
+        fds_.clear();
         closing_ = true;
         lock.unlock();
-        for (const int fd : closing) {
-            ::close(fd);
+        for (std::size_t i = 0; i < count; ++i) {
+            ::close(closing[i]);
         }
-        closing.clear();
         lock.lock();
         closing_ = false;
         closed_.notify_all();

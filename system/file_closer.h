@@ -16,7 +16,7 @@ namespace tersanova {
 
 class FileCloser {
   public:
-    FileCloser() = default;
+    FileCloser();
     // Closes what is still waiting, and waits for it.
     ~FileCloser();
     FileCloser(const FileCloser&) = delete;
@@ -24,8 +24,8 @@ class FileCloser {
 
     // Closes the file soon, on the closer's thread (started at the first call, with the signals
     // that end the process held, so that they reach the program's own threads); where that
-    // thread cannot be had or too many wait already, here and now.
-    void Close(FileDescriptor file);
+    // thread cannot be had or too many wait already, here and now. Never throws.
+    void Close(FileDescriptor file) noexcept;
 
     // Waits until every file handed over is closed.
     void Wait();
@@ -37,7 +37,7 @@ class FileCloser {
     std::condition_variable waiting_;
     std::condition_variable closed_;
     bool closing_ = false;  // the thread is closing what it took
-    std::vector<int> fds_;
+    std::vector<int> fds_;  // room for all that may wait is made at the start
     bool stopping_ = false;
     bool failed_ = false;  // the thread could not be started
     std::thread thread_;
