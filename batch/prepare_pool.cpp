@@ -1,6 +1,5 @@
 #include "batch/prepare_pool.h"
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -73,16 +72,11 @@ PreparePool::PreparePool(std::span<const FileJob> jobs, const Sink& sink,
       precompress_(precompress),
       window_(std::max(1u, workers) * kJobsAheadPerWorker),
       slots_(jobs.size()) {
-    // The workers start with the signals held, for good.
-    const sigset_t held = HeldSignals::Held();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &held, &previous);
     try {
         for (unsigned w = 0; w < std::max(1u, workers); ++w) {
-            threads_.emplace_back([this] { Work(); });
+            threads_.push_back(ThreadWithSignalsHeld([this] { Work(); }));
         }
     } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -91,7 +85,6 @@ PreparePool::PreparePool(std::span<const FileJob> jobs, const Sink& sink,
         for (std::thread& thread : threads_) thread.join();
         throw;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 PreparePool::~PreparePool() {

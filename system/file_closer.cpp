@@ -1,7 +1,5 @@
 #include "system/file_closer.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,15 +41,11 @@ void FileCloser::Close(FileDescriptor file) noexcept {
         const std::lock_guard lock(mutex_);
         if (!failed_ && fds_.size() < kMostWaiting) {
             if (!thread_.joinable()) {
-                const sigset_t held = HeldSignals::Held();
-                sigset_t previous;
-                pthread_sigmask(SIG_BLOCK, &held, &previous);
                 try {
-                    thread_ = std::thread([this] { Work(); });
+                    thread_ = ThreadWithSignalsHeld([this] { Work(); });
                 } catch (...) {
                     failed_ = true;
                 }
-                pthread_sigmask(SIG_SETMASK, &previous, nullptr);
             }
             if (!failed_) {
                 fds_.push_back(file.Release());  // within the room made at the start

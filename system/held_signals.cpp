@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <utility>
 
 namespace tersanova {
 namespace {
@@ -93,6 +94,19 @@ HeldSignals::~HeldSignals() {
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+std::thread ThreadWithSignalsHeld(std::function<void()> work) {
+    // The new thread takes the mask of the one that starts it.
+    struct Mask {
+        Mask() {
+            const sigset_t held = HeldSignals::Held();
+            pthread_sigmask(SIG_BLOCK, &held, &previous);
+        }
+        ~Mask() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+        sigset_t previous{};
+    } const mask;
+    return std::thread(std::move(work));
 }
 
 void IgnoreFileSizeLimitSignal() {

@@ -7,6 +7,9 @@
 
 #include <signal.h>
 
+#include <functional>
+#include <thread>
+
 namespace tersanova {
 
 class HeldSignals {
@@ -22,6 +25,11 @@ class HeldSignals {
   private:
     sigset_t previous_{};
 };
+
+// Starts a thread that holds those signals for its whole life (a helper of the stores: a worker,
+// a closer), so that they reach the program's own threads, which hold them over each store.
+// Throws as std::thread does.
+std::thread ThreadWithSignalsHeld(std::function<void()> work);
 
 // Makes a write beyond the file-size limit (RLIMIT_FSIZE) fail with EFBIG instead of ending the
 // process with SIGXFSZ, so that the store can report it and put the file back.

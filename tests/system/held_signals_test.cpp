@@ -58,5 +58,23 @@ TEST_P(HeldInAThreadedProcess, EndsTheProcessOnlyAfterTheStore) {
 INSTANTIATE_TEST_SUITE_P(Terminations, HeldInAThreadedProcess,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM));
 
+// A helper thread holds the signals for its whole life; the thread that started it is as it was.
+TEST(ThreadWithSignalsHeld, HoldsThemOnlyInTheNewThread) {
+    const sigset_t held = HeldSignals::Held();
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    sigset_t in_thread;
+    sigemptyset(&in_thread);
+    ThreadWithSignalsHeld([&] { pthread_sigmask(SIG_SETMASK, nullptr, &in_thread); }).join();
+    sigset_t after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&held, signal) == 1) {
+            EXPECT_EQ(sigismember(&in_thread, signal), 1) << signal;
+        }
+        EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << signal;
+    }
+}
+
 }  // namespace
 }  // namespace tersanova
